@@ -1,0 +1,72 @@
+// Start-up, the frame loop and shutdown.
+#include "viewer.h"
+
+#include <iostream>
+
+namespace {
+
+// GLFW keeps the reason for its last failure; nothing is printed until we ask for it.
+GLFWwindow* fail(const char* step, GLFWwindow* window = nullptr)
+{
+    const char* description = nullptr;
+    glfwGetError(&description);
+    std::cout << step << ": " << (description ? description : "no reason given") << std::endl;
+    if (window) glfwDestroyWindow(window);
+    glfwTerminate();
+    return nullptr;
+}
+
+} // namespace
+
+GLFWwindow* openWindow()
+{
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    if (!glfwInit()) return fail("could not initialise GLFW");
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(1280, 720, "title", nullptr, nullptr);
+    if (!window) return fail("could not create a window with an OpenGL 4.6 core context");
+
+    glfwMakeContextCurrent(window);
+    if (!gladLoaderLoadGL()) return fail("could not load the OpenGL entry points", window);
+    return window;
+}
+
+Viewer setupViewer()
+{
+    Viewer viewer{Shader("Shaders/OG_V.glsl", "Shaders/OG_F.glsl"), {}, 0};
+    viewer.shader.use();
+    viewer.mesh = createCubeMesh();
+    viewer.surfaceTexture = loadSurfaceTexture();
+    glEnable(GL_DEPTH_TEST);
+    viewer.shader.use();
+    viewer.shader.setInt("texture0", 0);
+    return viewer;
+}
+
+void input(GLFWwindow* window)
+{
+    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrames)
+{
+    GLFWwindow* window = openWindow();
+    if (!window) return 1;
+
+    const Viewer viewer = setupViewer();
+    if (beforeFrames) beforeFrames();
+
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        input(window);
+        renderFrame(window, viewer, scene);
+    }
+
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
