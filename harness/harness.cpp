@@ -10,12 +10,15 @@
 #include <stb_image_write.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -389,6 +392,98 @@ void requestClose(Display* x, Window window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, window, False, NoEventMask, &event);
     XFlush(x);
+}
+
+void VirtualDisplay::stopServer()
+{
+    // Our own connection goes first: Xlib would end this process on a lost server.
+    if (x) XCloseDisplay(x);
+    x = nullptr;
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    server = -1;
+}
+
+std::optional<User> unprivilegedUser()
+{
+    if (geteuid() != 0) return std::nullopt;
+    const passwd* entry = getpwnam("nobody");
+    if (!entry) throw std::runtime_error("no user nobody");
+    return User{entry->pw_uid, entry->pw_gid};
+}
+
+void handOver(const fs::path& dir, const User& user)
+{
+    if (chown(dir.c_str(), user.uid, user.gid) != 0)
+        throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
+}
+
+Process::Process(const fs::path& executable, const fs::path& workDir,
+                 const std::vector<std::string>& environment, const SpawnOptions& options)
+{
+    // Everything the child needs is made before fork: after it only plain system calls.
+    const std::string outPath = (capture.path() / "out").string();
+    const std::string errPath = (capture.path() / "err").string();
+    const std::string directory = workDir.string();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    const std::string program = executable.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+    child = fork();
+    if (child < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    if (child > 0) return;
+
+    const auto moveTo = [](int fd, int target) {
+        if (fd < 0 || dup2(fd, target) < 0) _exit(126);
+        if (fd != target) close(fd);
+    };
+    moveTo(open("/dev/null", O_RDONLY), 0);
+    moveTo(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (options.standardOutput == captureOutput)
+        moveTo(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    else if (options.standardOutput == closedOutput)
+        close(1);
+    else
+        moveTo(options.standardOutput, 1);
+    if (options.user) {
+        if (setgroups(0, nullptr) != 0 || setgid(options.user->gid) != 0 ||
+            setuid(options.user->uid) != 0)
+            _exit(126);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+}
+
+std::optional<long> peakResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return std::nullopt;
+}
+
+std::optional<double> cpuSeconds(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    // The command name in parentheses may hold spaces; fields are counted after it.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    unsigned long long userTicks = 0, systemTicks = 0;
+    // Field 3 (the state) comes first; utime and stime are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) userTicks = std::stoull(field);
+        if (number == 15) systemTicks = std::stoull(field);
+    }
+    if (!fields) return std::nullopt;
+    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace harness

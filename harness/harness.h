@@ -39,6 +39,8 @@ public:
     const std::string& name() const { return displayName; }
     Display* connection() const { return x; }
     const std::filesystem::path& runtimeDir() const { return runtime; }
+    // Closes our connection and kills the server now, as a crashing X server would go.
+    void stopServer();
 
 private:
     pid_t server = -1;
@@ -76,10 +78,15 @@ std::string readFile(const std::filesystem::path& path);
 
 // A child process started in a given working directory and environment, its standard
 // output and error going to files. Killed if still running when this goes away.
+struct SpawnOptions;
+
 class Process {
 public:
     Process(const std::filesystem::path& executable, const std::filesystem::path& workDir,
             const std::vector<std::string>& environment);
+    // The same with a different user or standard output (see SpawnOptions).
+    Process(const std::filesystem::path& executable, const std::filesystem::path& workDir,
+            const std::vector<std::string>& environment, const SpawnOptions& options);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -136,5 +143,26 @@ void keyUp(Display* x, unsigned long keysym);
 
 // The close request a window manager sends: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
 void requestClose(Display* x, Window window);
+
+// A user to run a child as when file modes must matter: root reads anything.
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+// "nobody" when the tests run as root; nullopt otherwise (the tests are unprivileged already).
+std::optional<User> unprivilegedUser();
+// Makes a private directory of ours (a TempDir, the display's runtime dir) that user's own.
+void handOver(const std::filesystem::path& dir, const User& user);
+
+constexpr int captureOutput = -2; // standard output to a file, read back with out()
+constexpr int closedOutput = -1;  // the child starts with descriptor 1 closed
+struct SpawnOptions {
+    std::optional<User> user;           // drop to this user before the program starts
+    int standardOutput = captureOutput; // captureOutput, closedOutput or a descriptor to hand over
+};
+
+// Read from /proc while the process lives (or is not yet reaped); nullopt once it is gone.
+std::optional<long> peakResidentKiB(pid_t pid);    // VmHWM
+std::optional<double> cpuSeconds(pid_t pid);       // user + system time
 
 } // namespace harness
