@@ -1,9 +1,26 @@
 // Start-up, the frame loop and shutdown.
 #include "viewer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <iostream>
 
 namespace {
+
+// Standard output is for whoever cares to read it; it must neither end the program nor
+// land anywhere else. A descriptor 0-2 that we were started without would be taken by the
+// next file opened (the X connection, a shader file), and the listing written into it, so
+// each gets /dev/null. A reader that went away makes writes fail instead of killing us.
+void guardStandardStreams()
+{
+    int fd = 0;
+    do fd = open("/dev/null", O_RDWR);
+    while (fd >= 0 && fd <= 2);
+    if (fd > 2) close(fd);
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 // GLFW keeps the reason for its last failure; nothing is printed until we ask for it.
 GLFWwindow* fail(const char* step, GLFWwindow* window = nullptr)
@@ -54,6 +71,7 @@ void input(GLFWwindow* window)
 
 int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrames)
 {
+    guardStandardStreams();
     GLFWwindow* window = openWindow();
     if (!window) return 1;
 

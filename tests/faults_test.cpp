@@ -1,0 +1,211 @@
+// Faults of the world around the programs: the X server dying under them, Escape and the
+// close request in one frame, and cube_field's standard output closed, full, slow or
+// abandoned. (No display and no OpenGL 4.6 are in shell_test.)
+#include "harness.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace harness;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Running : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { work.copyData(); }
+
+    Window start(const SpawnOptions& options = {})
+    {
+        program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display), options);
+        const Window window = waitForWindow(display.connection(), program->pid());
+        EXPECT_NE(window, noWindow) << "no window appeared; stderr:\n" << program->err();
+        if (window != noWindow) {
+            EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
+        }
+        return window;
+    }
+
+    // Escape ends the program with status 0, nothing on standard error.
+    void expectCleanEscape(Window window)
+    {
+        pressKey(display.connection(), window, XK_Escape);
+        EXPECT_EQ(program->wait(60s), 0);
+        EXPECT_EQ(program->err(), "");
+    }
+
+    VirtualDisplay display;
+    TempDir work;
+    std::optional<Process> program;
+};
+
+using ServerGone = Running;
+
+TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
+{
+    ASSERT_NE(start(), noWindow);
+    const pid_t pid = program->pid();
+    const std::optional<double> cpuAtKill = cpuSeconds(pid);
+    ASSERT_TRUE(cpuAtKill);
+    display.stopServer();
+
+    const auto killed = Clock::now();
+    std::optional<double> cpuLastSeen = cpuAtKill;
+    while (program->running() && Clock::now() - killed < 20s) {
+        if (const auto cpu = cpuSeconds(pid)) cpuLastSeen = cpu;
+        std::this_thread::sleep_for(50ms);
+    }
+    const double waited = std::chrono::duration<double>(Clock::now() - killed).count();
+    const std::optional<int> status = program->wait(0ms);
+    // A program stuck in a busy loop would burn about a core for every second waited.
+    EXPECT_LT(*cpuLastSeen - *cpuAtKill, 0.5 * waited + 0.5) << "CPU seconds used after the server went away";
+    ASSERT_TRUE(status) << "still running " << waited << " s after the X server went away";
+    EXPECT_LT(*status, 128) << "ended by a signal";
+    EXPECT_LT(waited, 10.0);
+    std::cout << "[observed] " << GetParam() << " after the X server went away: status " << *status << " after "
+              << waited << " s, CPU " << *cpuLastSeen - *cpuAtKill << " s; stderr: " << program->err() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ServerGone, ::testing::Values("cube_scene", "cube_field"));
+
+using BothRequests = Running;
+
+TEST_P(BothRequests, EscapeAndCloseInOneFrameEndOnce)
+{
+    const Window window = start();
+    ASSERT_NE(window, noWindow);
+    keyDown(display.connection(), window, XK_Escape);
+    requestClose(display.connection(), window);
+    std::this_thread::sleep_for(300ms);
+    keyUp(display.connection(), XK_Escape);
+    EXPECT_EQ(program->wait(60s), 0);
+    EXPECT_EQ(program->err(), "");
+    if (std::string(GetParam()) == "cube_scene") {
+        EXPECT_EQ(program->out(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BothRequests, ::testing::Values("cube_scene", "cube_field"));
+
+// ---- cube_field's listing going nowhere ----
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe()
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        read = ends[0];
+        write = ends[1];
+    }
+    ~Pipe()
+    {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead()
+    {
+        if (read >= 0) close(read);
+        read = -1;
+    }
+    void closeWrite()
+    {
+        if (write >= 0) close(write);
+        write = -1;
+    }
+};
+
+class FieldOutput : public Running {
+protected:
+    SpawnOptions to(int fd)
+    {
+        SpawnOptions options;
+        options.standardOutput = fd;
+        return options;
+    }
+
+    // The program keeps presenting frames after its listing failed, and Escape still ends it.
+    void expectRenderingAndCleanEscape(Window window)
+    {
+        ASSERT_NE(window, noWindow);
+        EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+        expectCleanEscape(window);
+    }
+};
+
+// Parameterised only to share the fixture; the program is always cube_field.
+TEST_P(FieldOutput, StandardOutputClosed)
+{
+    const std::string vertexBefore = readFile(work.path() / "Shaders/OG_V.glsl");
+    // With descriptor 1 closed, whatever the program opens first would become its standard
+    // output and receive the listing.
+    const Window window = start(to(closedOutput));
+    expectRenderingAndCleanEscape(window);
+    EXPECT_EQ(readFile(work.path() / "Shaders/OG_V.glsl"), vertexBefore);
+}
+
+TEST_P(FieldOutput, StandardOutputIsDevFull)
+{
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Window window = start(to(full));
+    close(full);
+    expectRenderingAndCleanEscape(window);
+}
+
+TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
+{
+    Pipe pipe;
+    program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display), to(pipe.write));
+    pipe.closeWrite();
+    // 512 bytes every 5 ms: the 60 kB listing takes the reader about half a second, so the
+    // program waits on a full pipe many times over.
+    std::string received;
+    std::thread reader([&] {
+        char chunk[512];
+        for (ssize_t got; (got = ::read(pipe.read, chunk, sizeof chunk)) > 0;) {
+            received.append(chunk, static_cast<std::size_t>(got));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const Window window = waitForWindow(display.connection(), program->pid());
+    if (window != noWindow) {
+        EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
+        expectRenderingAndCleanEscape(window);
+    } else {
+        ADD_FAILURE() << "no window appeared";
+        program.reset(); // kills it, so the reader sees the end
+    }
+    reader.join();
+    EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 5001);
+    EXPECT_EQ(received.back(), '\n');
+}
+
+TEST_P(FieldOutput, ReaderClosesEarly)
+{
+    Pipe pipe;
+    program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display), to(pipe.write));
+    pipe.closeWrite();
+    // Take the first few lines, then go away as `head` does.
+    char chunk[64];
+    EXPECT_GT(::read(pipe.read, chunk, sizeof chunk), 0);
+    pipe.closeRead();
+    const Window window = waitForWindow(display.connection(), program->pid());
+    EXPECT_NE(window, noWindow) << "no window; status " << program->wait(0ms).value_or(-1);
+    if (window != noWindow) {
+        EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
+        expectRenderingAndCleanEscape(window);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, FieldOutput, ::testing::Values("cube_field"));
+
+} // namespace
