@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, BothRequests, ::testing::Values("cube_scene",
 
 // ---- cube_field's listing going nowhere ----
 
+// A pipe of one page, so the 60 kB listing cannot slip into its buffer whole before the
+// reader is slow or gone.
 struct Pipe {
     int read = -1;
     int write = -1;
@@ -105,6 +107,7 @@ struct Pipe {
         if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         read = ends[0];
         write = ends[1];
+        if (fcntl(write, F_SETPIPE_SZ, 4096) < 0) throw std::runtime_error("cannot shrink the pipe");
     }
     ~Pipe()
     {
