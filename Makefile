@@ -27,5 +27,12 @@ endif
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
+# Release build of its own with the benchmarks; they start their own virtual X server.
+BENCH_BUILD ?= build-bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target cubes_bench
+	cd $(BENCH_BUILD) && ./cubes_bench
+
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,22 @@
+// bare: the floor that start-up and memory are measured against. The same window, context
+// and shader program as the viewers, presenting cleared frames until closed.
+#include "viewer.h"
+
+int main()
+{
+    GLFWwindow* window = openWindow();
+    if (!window) return 1;
+    const Shader shader("Shaders/OG_V.glsl", "Shaders/OG_F.glsl");
+
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        input(window);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glfwSwapBuffers(window);
+    }
+
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}

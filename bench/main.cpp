@@ -1,0 +1,161 @@
+// Runs every benchmark with interleaved repetitions and closes with one table of ratios,
+// each made of two medians measured side by side in this run.
+#include "bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::map<std::string, double>& figures()
+{
+    static std::map<std::string, double> store;
+    return store;
+}
+
+// The console report as usual, keeping each benchmark's median: its time per iteration
+// in seconds under the benchmark's name, and each counter under "name:counter".
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            const std::string& name = run.run_name.function_name;
+            figures()[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [counter, value] : run.counters) figures()[name + ":" + counter] = value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+struct Variant {
+    const char* label;
+    std::string key;
+};
+
+enum class Goal { ratioAtMost, differenceAtMost, zero, information };
+
+struct Row {
+    const char* figure;
+    Variant a;
+    Variant b;
+    const char* unit;
+    double scale; // from the stored figure to the unit shown
+    Goal goal;
+    double limit;
+};
+
+std::string cpuModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown CPU";
+}
+
+void printTable()
+{
+    constexpr double perLine = 1e6 / 5001.0; // seconds per listing -> microseconds per line
+    constexpr double perMiB = 1.0 / 1024.0;  // KiB -> MiB
+    const std::vector<Row> rows = {
+        {"frame, cube_field", {"drawScene", "frame/cube_field/real"}, {"floor", "frame/cube_field/floor"},
+         "ms", 1e3, Goal::ratioAtMost, 1.10},
+        {"frame, cube_field", {"drawScene", "frame/cube_field/real"},
+         {"1 instanced draw", "frame/cube_field/instanced"}, "ms", 1e3, Goal::information, 0},
+        {"frame, cube_scene", {"drawScene", "frame/cube_scene/real"}, {"floor", "frame/cube_scene/floor"},
+         "ms", 1e3, Goal::information, 0},
+        {"heap allocations, 100 drawScene, cube_field", {"drawScene", "allocations/cube_field/real"},
+         {"floor", "allocations/cube_field/floor"}, "", 1, Goal::zero, 0},
+        {"heap allocations, 100 drawScene, cube_scene", {"drawScene", "allocations/cube_scene/real"},
+         {"floor", "allocations/cube_scene/floor"}, "", 1, Goal::zero, 0},
+        {"start-up to first swap", {"cube_scene", "startup/cube_scene"}, {"bare", "startup/bare"}, "ms", 1e3,
+         Goal::ratioAtMost, 1.15},
+        {"start-up to first swap", {"cube_field", "startup/cube_field"}, {"bare", "startup/bare"}, "ms", 1e3,
+         Goal::ratioAtMost, 1.15},
+        {"listing, per line", {"pipe", "listing/pipe"}, {"/dev/null", "listing/devnull"}, "us", perLine,
+         Goal::information, 0},
+        {"listing, per line", {"file", "listing/file"}, {"/dev/null", "listing/devnull"}, "us", perLine,
+         Goal::information, 0},
+        {"peak RSS after 100 frames", {"cube_scene", "memory/cube_scene:peakKiB"},
+         {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::differenceAtMost, 8},
+        {"peak RSS after 100 frames", {"cube_field", "memory/cube_field:peakKiB"},
+         {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::differenceAtMost, 8},
+    };
+
+    std::printf("\nmachine: %u cores, %s; driver: %s\n", std::thread::hardware_concurrency(),
+                cpuModel().c_str(), driverDescription.c_str());
+    std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
+    for (const Row& row : rows) {
+        const auto a = figures().find(row.a.key);
+        const auto b = figures().find(row.b.key);
+        if (a == figures().end() || b == figures().end()) continue; // filtered out of this run
+        const double va = a->second * row.scale;
+        const double vb = b->second * row.scale;
+        char cellA[64], cellB[64], ratio[16] = "-", goal[32] = "info", met[8] = "-";
+        std::snprintf(cellA, sizeof cellA, "%s %.3g %s", row.a.label, va, row.unit);
+        std::snprintf(cellB, sizeof cellB, "%s %.3g %s", row.b.label, vb, row.unit);
+        if (vb > 0) std::snprintf(ratio, sizeof ratio, "%.2f", va / vb);
+        bool ok = true;
+        switch (row.goal) {
+        case Goal::ratioAtMost:
+            std::snprintf(goal, sizeof goal, "<= %.2f", row.limit);
+            ok = vb > 0 && va / vb <= row.limit;
+            break;
+        case Goal::differenceAtMost:
+            std::snprintf(goal, sizeof goal, "A-B <= %g %s", row.limit, row.unit);
+            ok = va - vb <= row.limit;
+            break;
+        case Goal::zero:
+            std::snprintf(goal, sizeof goal, "A = 0");
+            ok = va == 0;
+            break;
+        case Goal::information:
+            break;
+        }
+        if (row.goal != Goal::information) std::snprintf(met, sizeof met, "%s", ok ? "yes" : "NO");
+        std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, cellA, cellB, ratio, goal, met);
+    }
+}
+
+} // namespace
+
+std::string driverDescription = "unknown";
+
+harness::VirtualDisplay& benchDisplay()
+{
+    static harness::VirtualDisplay display;
+    return display;
+}
+
+void recordFigure(const std::string& key, double value) { figures()[key] = value; }
+
+int main(int argc, char** argv)
+{
+    // Repetitions of all benchmarks run in random order, so a slow spell of the machine
+    // falls on every variant alike; flags given on the command line still win.
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    // Colours only on a terminal, as Google Benchmark's own reporter does by default.
+    MedianCollector reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}

@@ -1,0 +1,109 @@
+// Whole programs as processes: time from exec to the first presented frame, and peak
+// resident size after 100 frames, of cube_scene and cube_field against the bare program.
+// The preloaded swap probe stops each run at the chosen swap and reports from inside.
+#include "bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+struct ProbeReport {
+    double seconds;  // from just before the spawn to the return of the chosen swap
+    long peakKiB;
+};
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Runs the program from the build directory on the bench display, with its output
+// (cube_field's listing among it) going to /dev/null, until its swap number `swaps`.
+ProbeReport runUntilSwap(const std::string& program, int swaps)
+{
+    const harness::TempDir scratch;
+    const std::string reportPath = (scratch.path() / "probe").string();
+    std::vector<std::string> environment = harness::programEnvironment(&benchDisplay(), harness::Driver::zink);
+    environment.push_back(std::string("LD_PRELOAD=") + SWAP_PROBE_PATH);
+    environment.push_back("CUBES_PROBE_FILE=" + reportPath);
+    environment.push_back("CUBES_PROBE_SWAPS=" + std::to_string(swaps));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const std::string path = harness::programPath(program).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, harness::programPath(program).parent_path().c_str());
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+
+    pid_t child = -1;
+    const long long start = monotonicNanoseconds();
+    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) throw std::runtime_error("cannot start " + path + ": " + std::strerror(failed));
+
+    // Polling only delays our noticing the end; the time itself comes from the probe.
+    int status = 0;
+    for (int waited = 0; waitpid(child, &status, WNOHANG) != child; waited += 5) {
+        if (waited > 180000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            throw std::runtime_error(program + " did not reach swap " + std::to_string(swaps));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    long long stamp = 0;
+    long kib = -1;
+    std::ifstream(reportPath) >> stamp >> kib;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stamp == 0 || kib < 0)
+        throw std::runtime_error(program + " ended before swap " + std::to_string(swaps));
+    return {static_cast<double>(stamp - start) * 1e-9, kib};
+}
+
+void measureRuns(benchmark::State& state, const std::string& program, int swaps)
+{
+    for (auto _ : state) {
+        try {
+            const ProbeReport report = runUntilSwap(program, swaps);
+            state.SetIterationTime(report.seconds);
+            state.counters["peakKiB"] = static_cast<double>(report.peakKiB);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+}
+
+// One process per iteration; the repetitions of all of them are interleaved with each other.
+const bool registered = [] {
+    for (const char* program : {"cube_scene", "cube_field", "bare"}) {
+        const std::string name = program;
+        benchmark::RegisterBenchmark(("startup/" + name).c_str(),
+                                     [name](benchmark::State& state) { measureRuns(state, name, 1); })
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("memory/" + name).c_str(),
+                                     [name](benchmark::State& state) { measureRuns(state, name, 100); })
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    }
+    return true;
+}();
+
+} // namespace
