@@ -1,0 +1,274 @@
+// The random field without a window: randint against known engine outputs, the seed taken
+// from the clock, and the printed listing with the positions it stands for.
+#include "field.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The C++ standard fixes the 10000th output of a default-constructed std::mt19937_64.
+constexpr std::uint64_t output10000 = 9981545732273789042u;
+
+std::mt19937_64 engineBefore10000thOutput()
+{
+    std::mt19937_64 engine;
+    engine.discard(9999);
+    return engine;
+}
+
+struct RandintCase {
+    const char* name;
+    int low;
+    int high;
+    int expected;
+};
+
+void PrintTo(const RandintCase& c, std::ostream* out) { *out << c.name; }
+
+// Each expected value is the known output pushed through the formula by hand (bc):
+// low + (output10000 mod width), width taken as a signed 32-bit int widened with sign.
+const RandintCase randintCases[] = {
+    // 9981545732273789042 mod 201 = 146; -100 + 146 = 46
+    {"FieldRange", -100, 100, 46},
+    // width 201 again, now shifted: 100 + 146
+    {"PositiveRange", 100, 300, 246},
+    // width 1: the remainder is always 0
+    {"WidthOneAtZero", 0, 0, 0},
+    {"WidthOneAtSeven", 7, 7, 7},
+    // 9981545732273789042 mod 10 = 2; -10 + 2
+    {"NegativeRange", -10, -1, -8},
+    // width 2^31 - 1, the largest positive int: 9981545732273789042 mod 2147483647 = 378142303
+    {"LargestPositiveWidth", 0, INT_MAX - 1, 378142303},
+    {"LargestPositiveWidthCentred", -(1 << 30), (1 << 30) - 2, -1073741824 + 378142303},
+    // width 2^31 + 1 is -2147483647 as an int, 2^64 - 2147483647 widened: larger than the
+    // output, so the remainder is the output itself; its low 32 bits are
+    // 9981545732273789042 mod 2^32 = 2172573810, and -1073741824 + 2172573810 = 1098831986.
+    {"SignedWidthOverflowsToNegative", -(1 << 30), 1 << 30, 1098831986},
+    // width 2^31 is INT_MIN: again the whole output remains, and 0 + 2172573810 wraps in
+    // 32 bits to 2172573810 - 2^32 = -2122393486.
+    {"SignedWidthIntMinSumWraps", 0, INT_MAX, -2122393486},
+    // -2147483648 + 2172573810 = 25090162
+    {"SignedWidthIntMinFromIntMin", INT_MIN, -1, 25090162},
+};
+
+class RandintOnKnownOutput : public ::testing::TestWithParam<RandintCase> {};
+
+TEST_P(RandintOnKnownOutput, GivesHandComputedValue)
+{
+    const RandintCase& c = GetParam();
+    std::mt19937_64 engine = engineBefore10000thOutput();
+    EXPECT_EQ(randint(engine, c.low, c.high), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RandintOnKnownOutput, ::testing::ValuesIn(randintCases),
+                         [](const ::testing::TestParamInfo<RandintCase>& info) { return info.param.name; });
+
+TEST(Randint, EngineReallyGivesTheKnownOutput)
+{
+    // Guards the table above: its expectations rest on this output.
+    std::mt19937_64 engine = engineBefore10000thOutput();
+    EXPECT_EQ(engine(), output10000);
+}
+
+TEST(Randint, FieldRangeStaysInsideAndReachesBothEnds)
+{
+    std::mt19937_64 engine(12345u);
+    std::set<int> seen;
+    int outside = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int value = randint(engine, -100, 100);
+        if (value < -100 || value > 100) ++outside;
+        seen.insert(value);
+    }
+    EXPECT_EQ(outside, 0);
+    // 100000 draws over 201 values: missing one by chance is out of the question, so a
+    // width off by one shows as a missing end.
+    EXPECT_EQ(seen.size(), 201u);
+    EXPECT_EQ(*seen.begin(), -100);
+    EXPECT_EQ(*seen.rbegin(), 100);
+}
+
+TEST(Randint, TakesExactlyOneEngineOutputPerCall)
+{
+    const std::pair<int, int> ranges[] = {{-100, 100}, {0, 0}, {-10, -1}, {0, INT_MAX}, {-(1 << 30), 1 << 30}};
+    std::mt19937_64 engine(77u);
+    std::mt19937_64 reference(77u);
+    for (int round = 0; round < 50; ++round) {
+        for (const auto& [low, high] : ranges) {
+            randint(engine, low, high);
+            reference.discard(1);
+            ASSERT_EQ(engine, reference) << "round " << round << ", range " << low << " ... " << high;
+        }
+    }
+}
+
+struct SeedCase {
+    const char* name;
+    std::int64_t nanoseconds;
+    std::uint64_t seed;
+};
+
+void PrintTo(const SeedCase& c, std::ostream* out) { *out << c.name; }
+
+const SeedCase seedCases[] = {
+    {"Epoch", 0, 0},
+    {"OneNanosecond", 1, 1},
+    {"SmallCount", 123456789, 123456789},
+    {"LastBefore2To32", 4294967295, 4294967295u},
+    {"Exactly2To32", 4294967296, 0},
+    {"Past2To32", 4294967296 + 5, 5},
+    // 2^40 + 2^31 + 3: only 2^31 + 3 is in the low 32 bits
+    {"HighBitOfLowWordSet", (std::int64_t{1} << 40) + (std::int64_t{1} << 31) + 3, 2147483651u},
+    // A count in December 2025: 1766361600123456789 mod 2^32 = 1212140821 (bc)
+    {"PresentDay", 1766361600123456789, 1212140821u},
+    // One nanosecond before the epoch is all ones in the low 32 bits.
+    {"BeforeEpoch", -1, 4294967295u},
+};
+
+class SeedFromTime : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(SeedFromTime, KeepsLow32BitsOfNanoseconds)
+{
+    const SeedCase& c = GetParam();
+    const std::chrono::system_clock::time_point when{std::chrono::nanoseconds(c.nanoseconds)};
+    const std::uint64_t seed = seedFromTime(when);
+    EXPECT_EQ(seed, c.seed);
+    EXPECT_LT(seed, std::uint64_t{1} << 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SeedFromTime, ::testing::ValuesIn(seedCases),
+                         [](const ::testing::TestParamInfo<SeedCase>& info) { return info.param.name; });
+
+TEST(SeedFromTimeRepeats, CountsAgreeingInLow32BitsGiveOneSeed)
+{
+    using std::chrono::nanoseconds;
+    using std::chrono::system_clock;
+    const std::int64_t base = 1766361600123456789;
+    const std::uint64_t seed = seedFromTime(system_clock::time_point{nanoseconds(base)});
+    for (const std::int64_t periods : {1, 2, 7, 1000}) {
+        const nanoseconds later(base + periods * (std::int64_t{1} << 32));
+        EXPECT_EQ(seedFromTime(system_clock::time_point{later}), seed) << periods << " periods of 2^32 ns later";
+    }
+    // One nanosecond apart is another seed.
+    EXPECT_NE(seedFromTime(system_clock::time_point{nanoseconds(base + 1)}), seed);
+}
+
+// The listing and positions of one generation from a given engine.
+struct Generated {
+    std::string text;
+    FieldPositions positions{};
+    std::vector<std::string> lines;
+};
+
+Generated generate(std::mt19937_64 engine)
+{
+    Generated g;
+    std::ostringstream out;
+    generateField(engine, out, g.positions);
+    g.text = out.str();
+    std::istringstream in(g.text);
+    for (std::string line; std::getline(in, line);) g.lines.push_back(line);
+    return g;
+}
+
+TEST(GenerateField, ListingIsProbeThenEveryPositionInRange)
+{
+    const Generated g = generate(std::mt19937_64(20251222u));
+    ASSERT_EQ(g.lines.size(), 5001u);
+    ASSERT_EQ(g.text.back(), '\n');
+
+    EXPECT_TRUE(std::regex_match(g.lines[0], std::regex(R"(^-?\d+$)"))) << g.lines[0];
+    EXPECT_LE(std::abs(std::stoi(g.lines[0])), 100);
+
+    const std::regex position(R"(^(-?\d+),(-?\d+),(-?\d+)$)");
+    int wrong = 0;
+    for (std::size_t k = 0; k < fieldSize; ++k) {
+        const std::string& line = g.lines[k + 1];
+        std::smatch parts;
+        if (!std::regex_match(line, parts, position)) {
+            if (wrong++ < 3) ADD_FAILURE() << "line " << k + 2 << ": " << line;
+            continue;
+        }
+        const glm::vec3 printed(std::stof(parts[1]), std::stof(parts[2]), std::stof(parts[3]));
+        for (int axis = 0; axis < 3; ++axis) {
+            const bool inRange = printed[axis] >= -100.0f && printed[axis] <= 100.0f;
+            if (!inRange && wrong++ < 3) ADD_FAILURE() << "line " << k + 2 << " out of range: " << line;
+        }
+        if (printed != g.positions[k] && wrong++ < 3)
+            ADD_FAILURE() << "line " << k + 2 << " is " << line << " but position " << k << " is ("
+                          << g.positions[k].x << ", " << g.positions[k].y << ", " << g.positions[k].z << ")";
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(GenerateField, KnownOutputLandsOnItsCoordinate)
+{
+    // The probe takes output 1 and position k outputs 3k + 2, 3k + 3, 3k + 4 (x, y, z), so
+    // output 10000 of the default engine is z of position 3332: -100 + 146.
+    const Generated g = generate(std::mt19937_64());
+    EXPECT_EQ(g.positions[3332].z, 46.0f);
+    ASSERT_EQ(g.lines.size(), 5001u);
+    const std::string& line = g.lines[3333];
+    EXPECT_EQ(line.substr(line.rfind(',') + 1), "46") << line;
+}
+
+TEST(GenerateField, UsesExactlyOneOutputPerNumber)
+{
+    std::mt19937_64 engine(99u);
+    FieldPositions positions{};
+    std::ostringstream out;
+    generateField(engine, out, positions);
+    std::mt19937_64 reference(99u);
+    reference.discard(1 + 3 * fieldSize);
+    EXPECT_EQ(engine, reference);
+}
+
+TEST(GenerateField, SameSeedSameFieldOtherSeedOtherField)
+{
+    const Generated first = generate(std::mt19937_64(4242u));
+    const Generated again = generate(std::mt19937_64(4242u));
+    EXPECT_EQ(first.text, again.text);
+    EXPECT_EQ(first.positions, again.positions);
+
+    const Generated other = generate(std::mt19937_64(4243u));
+    EXPECT_NE(other.text, first.text);
+    EXPECT_NE(other.positions, first.positions);
+}
+
+// Records how much had been written each time the stream was flushed.
+class FlushRecorder : public std::stringbuf {
+public:
+    std::vector<std::size_t> flushedAt;
+
+protected:
+    int sync() override
+    {
+        flushedAt.push_back(str().size());
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(GenerateField, FlushesEveryLineAsItIsWritten)
+{
+    FlushRecorder buffer;
+    std::ostream out(&buffer);
+    std::mt19937_64 engine(5u);
+    FieldPositions positions{};
+    generateField(engine, out, positions);
+
+    const std::string text = buffer.str();
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') lineEnds.push_back(i + 1);
+    ASSERT_EQ(lineEnds.size(), 5001u);
+    EXPECT_EQ(buffer.flushedAt, lineEnds) << "each line flushed once, right after its end of line";
+}
+
+} // namespace
