@@ -143,12 +143,13 @@ LogCheck cutToBuffer(const std::string& prefix)
         const std::string& log = logs[0];
         EXPECT_EQ(log.size(), 1023u) << "a 1024-byte buffer holds 1023 characters and the terminator";
         EXPECT_EQ(log.find('\0'), std::string::npos);
-        EXPECT_NE(log.find(prefix + "0"), std::string::npos) << log;
-        int highest = -1;
+        std::vector<int> named;
         const std::regex name(prefix + "([0-9]+)");
         for (std::sregex_iterator it(log.begin(), log.end(), name), last; it != last; ++it)
-            highest = std::max(highest, std::stoi((*it)[1]));
-        EXPECT_LT(highest, manyErrorCount - 1) << "the log was not cut";
+            named.push_back(std::stoi((*it)[1]));
+        ASSERT_FALSE(named.empty()) << log;
+        EXPECT_EQ(named.front(), 0) << log;
+        EXPECT_LT(*std::max_element(named.begin(), named.end()), manyErrorCount - 1) << "the log was not cut";
     };
 }
 
