@@ -22,7 +22,8 @@ std::map<std::string, double>& figures()
 }
 
 // The console report as usual, keeping each benchmark's median: its time per iteration
-// in seconds under the benchmark's name, and each counter under "name:counter".
+// in seconds under the benchmark's name, the CPU time of its own thread under "name:cpu"
+// and each counter under "name:counter".
 class MedianCollector : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
@@ -33,6 +34,7 @@ public:
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
             const std::string& name = run.run_name.function_name;
             figures()[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            figures()[name + ":cpu"] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             for (const auto& [counter, value] : run.counters) figures()[name + ":" + counter] = value;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -74,6 +76,8 @@ void printTable()
          "ms", 1e3, Goal::ratioAtMost, 1.10},
         {"frame, cube_field", {"drawScene", "frame/cube_field/real"},
          {"1 instanced draw", "frame/cube_field/instanced"}, "ms", 1e3, Goal::information, 0},
+        {"frame, cube_field, CPU of the drawing thread", {"drawScene", "frame/cube_field/real:cpu"},
+         {"floor", "frame/cube_field/floor:cpu"}, "ms", 1e3, Goal::information, 0},
         {"frame, cube_scene", {"drawScene", "frame/cube_scene/real"}, {"floor", "frame/cube_scene/floor"},
          "ms", 1e3, Goal::information, 0},
         {"heap allocations, 100 drawScene, cube_field", {"drawScene", "allocations/cube_field/real"},
