@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -70,6 +71,7 @@ public:
         modelLocation = glGetUniformLocation(program, "model");
         view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f));
         projection = glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, scene.farPlane);
+        lightTime = glfwGetTime();
         light = lightPosition();
         viewerPosition = scene.viewerPosition;
         const glm::vec3 axis(1.0f, 0.3f, 0.5f);
@@ -119,6 +121,7 @@ public:
     std::vector<int> frameLocations;
     int modelLocation;
     glm::mat4 view, projection, marker;
+    double lightTime; // GLFW's clock when the light was placed
     glm::vec3 light, viewerPosition;
     std::vector<glm::mat4> models;
 };
@@ -193,6 +196,41 @@ private:
     std::vector<int> locations;
 };
 
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels(1280 * 720 * 4);
+    glFinish();
+    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// A floor measures the same work only if it draws the same picture as drawScene, with the
+// clock set back to when the floor placed its light. The light still moves while drawScene
+// runs (it places the marker after all the cubes), so shading may differ in its last bits
+// and the marker's edges by a pixel; a cube turned by one degree more changes far more.
+void expectSamePicture(const Viewer& viewer, const SceneValues& scene, const FloorFrame& floor,
+                       const std::function<void()>& drawFloor, const std::string& what)
+{
+    glfwSetTime(floor.lightTime);
+    drawScene(viewer, scene);
+    const std::vector<unsigned char> reference = readFrame();
+    drawFloor();
+    const std::vector<unsigned char> other = readFrame();
+    std::size_t lit = 0;
+    std::size_t differing = 0;
+    for (std::size_t pixel = 0; pixel < reference.size(); pixel += 4) {
+        bool differs = false;
+        for (std::size_t channel = pixel; channel < pixel + 3; ++channel)
+            differs = differs || std::abs(reference[channel] - other[channel]) > 2;
+        differing += differs;
+        lit += reference[pixel] + reference[pixel + 1] + reference[pixel + 2] > 0;
+    }
+    const std::size_t pixels = reference.size() / 4;
+    if (lit < pixels / 100) throw std::runtime_error("drawScene draws next to nothing");
+    if (differing > pixels / 200)
+        throw std::runtime_error(what + " draws another picture: " + std::to_string(differing) + " pixels differ");
+}
+
 long allocationsDuring(int frames, const std::function<void()>& frame)
 {
     allocationCount = 0;
@@ -232,6 +270,13 @@ struct Frames {
             cubeScene.floor.draw();
             glFinish();
         }
+        expectSamePicture(viewer, fieldScene.values, fieldScene.floor, [this] { fieldScene.floor.draw(); },
+                          "the cube_field floor");
+        expectSamePicture(viewer, fieldScene.values, fieldScene.floor, [this] { instanced.draw(); },
+                          "the instanced cube_field frame");
+        expectSamePicture(viewer, cubeScene.values, cubeScene.floor, [this] { cubeScene.floor.draw(); },
+                          "the cube_scene floor");
+
         // A zero below means something only if the counter sees an allocation that
         // certainly happens.
         if (allocationsDuring(1, [] {
@@ -277,9 +322,15 @@ Frames& frames()
 // Per frame, with glFinish inside the clock so that the driver's work is counted.
 void measureFrames(benchmark::State& state, void (*frame)(const Frames&))
 {
-    const Frames& built = frames();
+    const Frames* built = nullptr;
+    try {
+        built = &frames();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
     for (auto _ : state) {
-        frame(built);
+        frame(*built);
         glFinish();
     }
 }

@@ -104,7 +104,12 @@ void printTable()
     for (const Row& row : rows) {
         const auto a = figures().find(row.a.key);
         const auto b = figures().find(row.b.key);
-        if (a == figures().end() || b == figures().end()) continue; // filtered out of this run
+        // Filtered out of this run, or failed (Google Benchmark has printed why).
+        if (a == figures().end() || b == figures().end()) {
+            std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, row.a.label, row.b.label, "-",
+                        "not measured", "-");
+            continue;
+        }
         const double va = a->second * row.scale;
         const double vb = b->second * row.scale;
         char cellA[64], cellB[64], ratio[16] = "-", goal[32] = "info", met[8] = "-";
