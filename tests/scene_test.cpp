@@ -53,12 +53,6 @@ protected:
     const SceneValues scene{cubePositions.data(), 10, 20.0f, 100.0f, glm::vec3(0.0f, 0.0f, -3.0f)};
 };
 
-std::string describe(Pixel p, const Rgb& c)
-{
-    return "at (" + std::to_string(p.column) + ", " + std::to_string(p.row) + "): (" + std::to_string(c.r) +
-           ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
 // A lit, textured surface: neither black nor the marker's white, and clearly coloured.
 void expectTextured(Pixel p, const Rgb& c)
 {
