@@ -35,7 +35,8 @@ void main()
 
     vec3 albedo = objectColor + (vec3(1.0) - objectColor) * texture(texture0, surfaceCoord).rgb;
     float diffuse = max(dot(n, toLight), 0.0);
-    float specular = pow(max(dot(toViewer, reflect(-toLight, n)), 0.0), 32.0);
+    // No highlight on a face that the light does not reach.
+    float specular = diffuse > 0.0 ? pow(max(dot(toViewer, reflect(-toLight, n)), 0.0), 32.0) : 0.0;
 
     vec3 lit = (0.3 + 0.9 * diffuse) * albedo + 0.4 * specular;
     fragColor = vec4(min(lit * lightColor, vec3(1.0)), 1.0);
