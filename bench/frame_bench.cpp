@@ -198,7 +198,7 @@ private:
 
 std::vector<unsigned char> readFrame()
 {
-    std::vector<unsigned char> pixels(1280 * 720 * 4);
+    std::vector<unsigned char> pixels(std::size_t{1280} * 720 * 4);
     glFinish();
     glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
@@ -335,9 +335,10 @@ void measureFrames(benchmark::State& state, void (*frame)(const Frames&))
     }
 }
 
+// cppcheck sees no use of the members because the table is walked by a range-for.
 struct FrameVariant {
-    const char* name;
-    void (*frame)(const Frames&);
+    const char* name;             // cppcheck-suppress unusedStructMember
+    void (*frame)(const Frames&); // cppcheck-suppress unusedStructMember
 };
 
 const FrameVariant variants[] = {

@@ -35,7 +35,7 @@ public:
             const std::string& name = run.run_name.function_name;
             figures()[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             figures()[name + ":cpu"] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            for (const auto& [counter, value] : run.counters) figures()[name + ":" + counter] = value;
+            for (const auto& [counter, value] : run.counters) figures()[std::string(name).append(":").append(counter)] = value;
         }
         ConsoleReporter::ReportRuns(runs);
     }

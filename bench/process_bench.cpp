@@ -42,6 +42,7 @@ ProbeReport runUntilSwap(const std::string& program, int swaps)
     environment.push_back("CUBES_PROBE_FILE=" + reportPath);
     environment.push_back("CUBES_PROBE_SWAPS=" + std::to_string(swaps));
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 

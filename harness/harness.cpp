@@ -172,6 +172,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
 
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     const std::string program = executable.string();
@@ -409,6 +410,7 @@ void VirtualDisplay::stopServer()
 std::optional<User> unprivilegedUser()
 {
     if (geteuid() != 0) return std::nullopt;
+    // cppcheck-suppress getpwnamCalled ; the tests look the user up from one thread only
     const passwd* entry = getpwnam("nobody");
     if (!entry) throw std::runtime_error("no user nobody");
     return User{entry->pw_uid, entry->pw_gid};
@@ -428,6 +430,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     const std::string errPath = (capture.path() / "err").string();
     const std::string directory = workDir.string();
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     const std::string program = executable.string();

@@ -17,12 +17,12 @@ int main(int argc, char** argv)
     constexpr unsigned char colours[4][3] = {
         {220, 50, 50}, {50, 190, 70}, {50, 90, 220}, {235, 200, 40}};
 
-    std::vector<unsigned char> pixels(size * size * 4);
+    std::vector<unsigned char> pixels(std::size_t{size} * size * 4);
     for (int row = 0; row < size; ++row) {
         for (int column = 0; column < size; ++column) {
             const unsigned char* colour = colours[(row >= size / 2) * 2 + (column >= size / 2)];
             const bool dark = ((row / tile) + (column / tile)) % 2 == 1;
-            unsigned char* pixel = &pixels[(row * size + column) * 4];
+            unsigned char* pixel = &pixels[static_cast<std::size_t>(row * size + column) * 4];
             for (int c = 0; c < 3; ++c) pixel[c] = static_cast<unsigned char>(dark ? colour[c] * 7 / 10 : colour[c]);
             pixel[3] = 255;
         }

@@ -83,6 +83,7 @@ public:
     }
 
     // type is "VERTEX", "FRAGMENT" or "PROGRAM".
+    // cppcheck-suppress passedByValue ; the interface takes it by value
     void checkCompileErrors(unsigned int object, std::string type) // NOLINT(performance-unnecessary-value-param): the interface takes it by value
     {
         const bool isProgram = type == "PROGRAM";

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# clang-tidy (checks in .clang-tidy) and cppcheck over our own sources, not the generated
+# glad loader; any finding fails. Usage: static-checks.sh [build directory for the analysis]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-analysis}
+jobs=${JOBS:-$(nproc)}
+
+# A compile database with every target of ours (benchmarks and the sanitizer options
+# included); only the loader is built, for the header our sources include.
+cmake -S . -B "$build" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON -DSANITIZE=ON >/dev/null
+cmake --build "$build" --target glad -j "$jobs" >/dev/null
+
+ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|tests|bench)/"
+echo "clang-tidy:"
+# -Wno-unknown-warning-option: clang does not know some GCC-only warning flags in the database.
+run-clang-tidy -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option "$ours" \
+  >"$build/clang-tidy.log" 2>&1 || { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
+echo "clang-tidy: clean"
+
+# useStlAlgorithm is a matter of taste: a plain loop often says it better here.
+echo "cppcheck:"
+cppcheck --project="$build/compile_commands.json" -i "$build" --file-filter="$PWD/*" \
+  --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
+  --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
+  --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+  --template='{file}:{line}: {severity}: {message} [{id}]'
+echo "cppcheck: clean"
