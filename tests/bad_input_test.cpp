@@ -1,19 +1,18 @@
 // Damaged, missing or odd data files, each given to the real program in a working directory
 // of its own: the program says what its reports promise, keeps presenting frames, stays small
 // in memory, and still ends with status 0 on Escape with nothing on standard error.
+#include "field_listing.h"
 #include "harness.h"
+#include "image_files.h"
+#include "running_program.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
-#include <zlib.h>
 
 #include <functional>
 #include <random>
-#include <regex>
-#include <sstream>
 
 using namespace harness;
+using namespace testSupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,14 +37,6 @@ std::string describe(const std::vector<Report>& reports)
     std::string text = "[";
     for (const Report report : reports) text += (text.size() > 1 ? ", " : "") + reportName(report);
     return text + "]";
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // The report headers in the order they appear, and the index of the line after the last one.
@@ -73,35 +64,6 @@ const std::string fragmentFile = "Shaders/OG_F.glsl";
 const std::vector<Report> unreadable = {Report::read, Report::vertex, Report::fragment, Report::link};
 
 // ---- fixtures ----
-
-std::string bigEndian32(std::uint32_t value)
-{
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-std::string pngChunk(const std::string& type, const std::string& data)
-{
-    const std::string body = type + data;
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    return bigEndian32(static_cast<std::uint32_t>(data.size())) + body + bigEndian32(static_cast<std::uint32_t>(crc));
-}
-
-// A PNG written by hand, for what stb_image_write does not make: a palette, 16-bit samples,
-// a header that lies about the size. `rows` are the scanlines with their filter bytes.
-std::string handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
-                        const std::string& extraChunks, const std::string& rows)
-{
-    std::string header = bigEndian32(width) + bigEndian32(height);
-    header += {static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, 0};
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
-             static_cast<uLong>(rows.size()));
-    packed.resize(packedSize);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + extraChunks + pngChunk("IDAT", packed) +
-           pngChunk("IEND", "");
-}
 
 constexpr int side = 16;
 
@@ -133,27 +95,14 @@ std::string sixteenBitPng()
 // Claims 100000 x 100000 RGBA (40 GB decoded) but carries a few bytes of pixel data.
 std::string hugeHeaderPng() { return handMadePng(100000, 100000, 8, 6, "", std::string(1000, '\0')); }
 
-void appendBytes(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
-
-enum class Format { png, jpeg, bmp };
-
 // A small picture with the given number of channels, encoded by stb_image_write.
-std::string encoded(Format format, int channels)
+std::string picture(Format format, int channels)
 {
     std::vector<unsigned char> pixels;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             for (int c = 0; c < channels; ++c) pixels.push_back(static_cast<unsigned char>((x * 16 + y * 5 + c * 70) & 0xff));
-    std::string file;
-    switch (format) {
-    case Format::png: stbi_write_png_to_func(appendBytes, &file, side, side, channels, pixels.data(), side * channels); break;
-    case Format::jpeg: stbi_write_jpg_to_func(appendBytes, &file, side, side, channels, pixels.data(), 90); break;
-    case Format::bmp: stbi_write_bmp_to_func(appendBytes, &file, side, side, channels, pixels.data()); break;
-    }
-    return file;
+    return encoded(format, side, side, channels, pixels);
 }
 
 std::string garbage(std::size_t size)
@@ -263,12 +212,12 @@ std::vector<Case> cases()
                          fails});
     table.push_back({"TextureNotAnImage", "cube_scene", texture([] { return std::string("a text file, not a picture\n"); }), fails});
     // stb_image goes by content, not by name: these decode.
-    table.push_back({"TextureIsJpeg", "cube_scene", texture([] { return encoded(Format::jpeg, 3); }), {}});
-    table.push_back({"TextureIsBmp", "cube_scene", texture([] { return encoded(Format::bmp, 3); }), {}});
+    table.push_back({"TextureIsJpeg", "cube_scene", texture([] { return picture(Format::jpeg, 3); }), {}});
+    table.push_back({"TextureIsBmp", "cube_scene", texture([] { return picture(Format::bmp, 3); }), {}});
     table.push_back({"TextureHugeHeader", "cube_scene", texture(hugeHeaderPng), fails});
-    table.push_back({"TextureGrey", "cube_scene", texture([] { return encoded(Format::png, 1); }), {}});
-    table.push_back({"TextureGreyAlpha", "cube_scene", texture([] { return encoded(Format::png, 2); }), {}});
-    table.push_back({"TextureRgb", "cube_scene", texture([] { return encoded(Format::png, 3); }), {}});
+    table.push_back({"TextureGrey", "cube_scene", texture([] { return picture(Format::png, 1); }), {}});
+    table.push_back({"TextureGreyAlpha", "cube_scene", texture([] { return picture(Format::png, 2); }), {}});
+    table.push_back({"TextureRgb", "cube_scene", texture([] { return picture(Format::png, 3); }), {}});
     table.push_back({"TexturePaletted", "cube_scene", texture(palettedPng), {}});
     table.push_back({"Texture16Bit", "cube_scene", texture(sixteenBitPng), {}});
 
@@ -292,35 +241,13 @@ std::vector<Case> cases()
     return table;
 }
 
-// cube_field's listing: the probe value alone, then 5000 "x,y,z" lines, all within -100 ... 100.
-void expectListing(const std::vector<std::string>& lines, std::size_t from)
-{
-    ASSERT_EQ(lines.size() - from, 5001u) << "lines after the reports";
-    const std::regex probe("-?[0-9]+");
-    const std::regex position("(-?[0-9]+),(-?[0-9]+),(-?[0-9]+)");
-    EXPECT_TRUE(std::regex_match(lines[from], probe)) << lines[from];
-    EXPECT_LE(std::abs(std::stoi(lines[from])), 100);
-    int wrong = 0;
-    for (std::size_t i = from + 1; i < lines.size(); ++i) {
-        std::smatch parts;
-        const bool ok = std::regex_match(lines[i], parts, position) && std::abs(std::stoi(parts[1])) <= 100 &&
-                        std::abs(std::stoi(parts[2])) <= 100 && std::abs(std::stoi(parts[3])) <= 100;
-        if (!ok && wrong++ < 3) ADD_FAILURE() << "line " << i << ": " << lines[i];
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
 void PrintTo(const Case& bad, std::ostream* out) { *out << bad.name; }
 
-class BadInput : public ::testing::TestWithParam<Case> {};
+class BadInput : public ::testing::TestWithParam<Case>, public RunningProgram {};
 
 TEST_P(BadInput, ReportsKeepsRenderingAndExitsCleanly)
 {
     const Case& bad = GetParam();
-    VirtualDisplay display;
-    TempDir work;
-    work.copyData();
-
     SpawnOptions options;
     if (bad.unprivileged) {
         options.user = unprivilegedUser();
@@ -331,29 +258,28 @@ TEST_P(BadInput, ReportsKeepsRenderingAndExitsCleanly)
     }
     bad.damage(work);
 
-    Process program(programPath(bad.program), work.path(), programEnvironment(&display), options);
-    const Window window = waitForWindow(display.connection(), program.pid());
-    ASSERT_NE(window, noWindow) << "no window; stdout:\n" << program.out().substr(0, 2000) << "\nstderr:\n" << program.err();
-    ASSERT_TRUE(waitForFrames(display.connection(), window, 2));
+    const Window window = start(bad.program, {}, options);
+    ASSERT_NE(window, noWindow);
     const int frames = countFrames(display.connection(), window, 1s);
     EXPECT_GT(frames, 0) << "frames stopped";
     // A decoded 40 GB image, or a shader file held many times over, would show here.
-    const std::optional<long> peakKiB = peakResidentKiB(program.pid());
+    const std::optional<long> peakKiB = peakResidentKiB(program->pid());
     ASSERT_TRUE(peakKiB);
     EXPECT_LT(*peakKiB, 1024L * 1024) << "peak resident memory in KiB";
 
-    pressKey(display.connection(), window, XK_Escape);
-    const std::optional<int> status = program.wait(60s);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(program.err(), "");
+    const std::optional<int> status = expectCleanEscape(window);
 
-    const std::vector<std::string> lines = linesOf(program.out());
+    const std::string out = program->out();
+    const std::vector<std::string> lines = linesOf(out);
     const auto [reports, reportsEnd] = reportsIn(lines);
-    EXPECT_EQ(describe(reports), describe(bad.reports)) << program.out().substr(0, 4000);
-    if (std::string(bad.program) == "cube_field")
-        expectListing(lines, reportsEnd);
-    else
+    EXPECT_EQ(describe(reports), describe(bad.reports)) << out.substr(0, 4000);
+    if (std::string(bad.program) == "cube_field") {
+        std::size_t listingStart = 0; // the listing follows the reports' lines
+        for (std::size_t i = 0; i < reportsEnd; ++i) listingStart += lines[i].size() + 1;
+        parseListing(out.substr(listingStart));
+    } else {
         EXPECT_EQ(reportsEnd, lines.size()) << "lines after the last report";
+    }
 
     std::cout << "[observed] " << bad.name << ": reports " << describe(reports) << ", " << frames
               << " frames in 1 s, peak " << *peakKiB / 1024 << " MiB, status " << (status ? *status : -1) << std::endl;

@@ -1,9 +1,11 @@
 // The real cube_field in a window on a private display: the listing it prints before its
 // first frame, the cubes its screenshot shows where the printed positions project, and
 // how it ends.
+#include "camera.h"
+#include "field_listing.h"
 #include "harness.h"
+#include "running_program.h"
 
-#include <X11/keysym.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -13,56 +15,25 @@
 #include <iostream>
 #include <limits>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <vector>
 
 using namespace harness;
+using namespace testSupport;
 
 namespace {
 
-// ---- the camera and the field, worked out independently of the program ----
+// ---- the field, worked out independently of the program ----
 
-constexpr int width = 1280;
-constexpr int height = 720;
-constexpr double pi = 3.14159265358979323846;
-const glm::dvec3 eye(0.0, 0.0, 3.0); // looking down -z
-const double tanHalfFov = std::tan(22.5 * pi / 180.0);
-constexpr double aspect = 16.0 / 9.0;
-constexpr double nearPlane = 0.1;
 constexpr double rotationStep = 24.3; // degrees per cube index
 const glm::dvec3 rotationAxis = glm::normalize(glm::dvec3(1.0, 0.3, 0.5));
 const double cubeRadius = std::sqrt(3.0) / 2.0; // a unit cube fits in this sphere
 // One pixel's height (and width, the window being 16:9 too) in world units at unit depth.
-const double pixelAtUnitDepth = 2.0 * tanHalfFov / height;
+const double pixelAtUnitDepth = 2.0 * std::tan(verticalFieldOfView / 2.0 * pi / 180.0) / height;
 // Pixels this close to an outline are not judged: rounding and rasterisation rules.
 constexpr double outlineMargin = 2.5;
 
-// The eye ray through the centre of a window pixel (row 0 at the top), unit length.
-glm::dvec3 rayThrough(int column, int row)
-{
-    const double x = ((column + 0.5) / width * 2.0 - 1.0) * tanHalfFov * aspect;
-    const double y = (1.0 - (row + 0.5) / height * 2.0) * tanHalfFov;
-    return glm::normalize(glm::dvec3(x, y, -1.0));
-}
-
-struct Pixel {
-    int column;
-    int row;
-};
-
-// The pixel a world point lands on, if it is in front of the eye and inside the window.
-std::optional<Pixel> project(const glm::dvec3& world)
-{
-    const double depth = eye.z - world.z;
-    if (depth <= nearPlane) return std::nullopt;
-    const double x = world.x / (depth * tanHalfFov * aspect);
-    const double y = world.y / (depth * tanHalfFov);
-    const Pixel p{static_cast<int>(std::floor((x + 1.0) / 2.0 * width)),
-                  static_cast<int>(std::floor((1.0 - y) / 2.0 * height))};
-    if (p.column < 0 || p.column >= width || p.row < 0 || p.row >= height) return std::nullopt;
-    return p;
-}
+// The eye ray through the centre of a window pixel.
+glm::dvec3 rayThroughCentre(Pixel p) { return rayThrough(p.column + 0.5, p.row + 0.5); }
 
 // Whether the ray passes within `radius` (plus the outline margin where it passes) of a
 // point: the sphere of that radius could show on this pixel.
@@ -115,7 +86,7 @@ public:
     // What the cubes alone show at a pixel.
     Seen at(Pixel p) const
     {
-        const glm::dvec3 direction = rayThrough(p.column, p.row);
+        const glm::dvec3 direction = rayThroughCentre(p);
         bool cube = false;
         for (std::size_t k = 0; k < positions.size(); ++k) {
             if (!passesNear(direction, positions[k], cubeRadius)) continue;
@@ -136,7 +107,7 @@ public:
     // Whether the marker could show at a pixel at some time.
     bool markerMayShow(Pixel p) const
     {
-        const glm::dvec3 direction = rayThrough(p.column, p.row);
+        const glm::dvec3 direction = rayThroughCentre(p);
         for (const glm::dvec3& point : markerPath)
             if (passesNear(direction, point, cubeRadius + 0.01)) return true;
         return false;
@@ -148,96 +119,15 @@ private:
     std::vector<glm::dvec3> markerPath;
 };
 
-// ---- the listing ----
-
-// The probe, then the positions in drawing order; a failure for anything malformed.
-std::vector<glm::dvec3> parseListing(const std::string& out)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines.size(), 5001u) << "lines on standard output";
-    EXPECT_TRUE(!out.empty() && out.back() == '\n') << "last line unfinished";
-    if (lines.empty()) return {};
-
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(^-?\d+$)"))) << "probe: " << lines[0];
-    if (std::regex_match(lines[0], std::regex(R"(^-?\d{1,4}$)"))) {
-        EXPECT_LE(std::abs(std::stoi(lines[0])), 100);
-    }
-
-    const std::regex position(R"(^(-?\d{1,4}),(-?\d{1,4}),(-?\d{1,4})$)");
-    std::vector<glm::dvec3> positions;
-    int wrong = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::smatch parts;
-        bool ok = std::regex_match(lines[i], parts, position);
-        if (ok) {
-            const glm::dvec3 p(std::stoi(parts[1]), std::stoi(parts[2]), std::stoi(parts[3]));
-            ok = std::abs(p.x) <= 100 && std::abs(p.y) <= 100 && std::abs(p.z) <= 100;
-            positions.push_back(p);
-        }
-        if (!ok && wrong++ < 3) ADD_FAILURE() << "line " << i + 1 << ": " << lines[i];
-    }
-    EXPECT_EQ(wrong, 0);
-    return positions;
-}
-
-std::string describe(Pixel p, const Rgb& c)
-{
-    std::ostringstream out;
-    out << "at (" << p.column << ", " << p.row << "): (" << c.r << ", " << c.g << ", " << c.b << ")";
-    return out.str();
-}
-
-bool isBlack(const Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
-
 // The marker shows the light's colour, plain white. A lit cube never quite gets there: its
 // brightest texel colour still has one channel well below full.
 bool isMarker(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
-class CubeField : public ::testing::Test {
+class CubeField : public ::testing::Test, public RunningProgram {
 protected:
-    void SetUp() override { work.copyData(); }
-
     // Starts cube_field with Mesa reporting every GL error on standard error, and waits
     // until its window shows a first frame.
-    Window start()
-    {
-        std::vector<std::string> environment = programEnvironment(&display);
-        environment.push_back("MESA_DEBUG=1");
-        program.emplace(programPath("cube_field"), work.path(), environment);
-        const Window window = waitForWindow(display.connection(), program->pid());
-        EXPECT_NE(window, noWindow) << "no window appeared; stderr:\n" << program->err();
-        if (window != noWindow) {
-            EXPECT_TRUE(waitForDrawnFrame(window)) << "no frame shown";
-        }
-        return window;
-    }
-
-    // The window is damaged once as it is mapped, before anything is drawn; a frame always
-    // shows the marker at least, so the first damage that leaves something not black is
-    // the first frame.
-    bool waitForDrawnFrame(Window window)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!waitForFrames(display.connection(), window, 1, 5s)) continue;
-            const Image image = capture(display.connection(), window);
-            if (std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; })) return true;
-        }
-        return false;
-    }
-
-    void expectCleanEscape(Window window)
-    {
-        pressKey(display.connection(), window, XK_Escape);
-        EXPECT_EQ(program->wait(60s), 0);
-        EXPECT_EQ(program->err(), "");
-    }
-
-    VirtualDisplay display;
-    TempDir work;
-    std::optional<Process> program;
+    Window start() { return RunningProgram::start("cube_field", {"MESA_DEBUG=1"}, {}, FirstFrame::drawn); }
 };
 
 TEST_F(CubeField, WholeListingIsOutBeforeTheFirstFrameAndNothingAfter)
@@ -280,7 +170,7 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
     for (std::size_t k = 0; k < positions.size(); ++k) {
         const std::optional<Pixel> p = project(positions[k]);
         if (!p || eye.z - positions[k].z < 1.0) continue;
-        const glm::dvec3 direction = rayThrough(p->column, p->row);
+        const glm::dvec3 direction = rayThroughCentre(*p);
         bool alone = true;
         for (std::size_t j = 0; j < positions.size() && alone; ++j)
             alone = j == k || !passesNear(direction, positions[j], cubeRadius);

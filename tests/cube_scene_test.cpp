@@ -1,13 +1,14 @@
 // The real cube_scene in a window on a private display: what its screenshot shows with the
 // committed texture and with other "test.png" files in its working directory, what it
 // prints, and how it ends. Also that the committed texture is the generator's output.
+#include "camera.h"
 #include "harness.h"
+#include "image_files.h"
+#include "running_program.h"
 #include "scene_view.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 using namespace harness;
 using namespace sceneView;
+using namespace testSupport;
 
 namespace {
 
@@ -51,23 +53,10 @@ std::array<Pixel, 4> facePoints()
     return {onFrontFace(-d, d), onFrontFace(d, d), onFrontFace(-d, -d), onFrontFace(d, -d)};
 }
 
-class CubeScene : public ::testing::Test {
+class CubeScene : public ::testing::Test, public RunningProgram {
 protected:
-    void SetUp() override { work.copyData(); }
-
     // Starts cube_scene with Mesa reporting every GL error on standard error.
-    Window start()
-    {
-        std::vector<std::string> environment = programEnvironment(&display);
-        environment.push_back("MESA_DEBUG=1");
-        program.emplace(programPath("cube_scene"), work.path(), environment);
-        const Window window = waitForWindow(display.connection(), program->pid());
-        EXPECT_NE(window, noWindow) << "no window appeared";
-        if (window != noWindow) {
-            EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
-        }
-        return window;
-    }
+    Window start() { return RunningProgram::start("cube_scene", {"MESA_DEBUG=1"}); }
 
     // A screenshot in which the marker covers none of cube 0's face points. The light
     // turns once in 2 pi seconds and is in front of the face centre for a sixth of that.
@@ -90,17 +79,6 @@ protected:
         ADD_FAILURE() << "no settled screenshot with cube 0's face clear of the marker";
         return previous;
     }
-
-    void stop(Window window)
-    {
-        pressKey(display.connection(), window, XK_Escape);
-        EXPECT_EQ(program->wait(30s), 0);
-        EXPECT_EQ(program->err(), "");
-    }
-
-    VirtualDisplay display;
-    TempDir work;
-    std::optional<Process> program;
 };
 
 // What the texture makes of the cubes under white light: colours, or greys only.
@@ -153,7 +131,7 @@ TEST_F(CubeScene, ShowsTheCubesPrintsNothingAndEscapeEndsIt)
     const Image image = captureFaceClear(window);
     expectStablePixels(image, Surface::coloured);
     for (const Pixel p : facePoints()) EXPECT_GE(spread(image.at(p.column, p.row)), 12) << describe(p, image.at(p.column, p.row));
-    stop(window);
+    expectCleanEscape(window);
     EXPECT_EQ(program->out(), "");
 }
 
@@ -178,72 +156,20 @@ std::vector<std::uint16_t> quadrantSamples(const Quadrants& quadrants, int chann
 std::string eightBitPng(const Quadrants& quadrants, int channels)
 {
     const std::vector<std::uint16_t> samples = quadrantSamples(quadrants, channels);
-    const std::vector<unsigned char> bytes(samples.begin(), samples.end());
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-        &png, imageSize, imageSize, channels, bytes.data(), imageSize * channels);
-    return png;
+    return encoded(Format::png, imageSize, imageSize, channels, std::vector<unsigned char>(samples.begin(), samples.end()));
 }
 
-std::uint32_t crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xffffffffu;
-    for (const unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void appendBigEndian(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-// An RGB PNG with 16 bits per sample, which stb_image_write cannot make: unfiltered rows
-// in uncompressed deflate blocks.
+// An RGB PNG with 16 bits per sample, which stb_image_write cannot make: unfiltered rows,
+// each sample big-endian.
 std::string sixteenBitPng(const Quadrants& quadrants)
 {
-    std::string raw;
+    std::string rows;
     const std::vector<std::uint16_t> samples = quadrantSamples(quadrants, 3);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (i % (imageSize * 3) == 0) raw += '\0'; // filter type: none
-        appendBigEndian(raw, samples[i], 2);
+        if (i % (static_cast<std::size_t>(imageSize) * 3) == 0) rows += '\0'; // filter type: none
+        rows += {static_cast<char>(samples[i] >> 8), static_cast<char>(samples[i] & 0xff)};
     }
-
-    std::string zlib = "\x78\x01";
-    for (std::size_t at = 0; at < raw.size(); at += 65535) {
-        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
-        zlib += static_cast<char>(at + length == raw.size() ? 1 : 0);
-        for (const std::uint32_t half : {static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(~length & 0xffff)}) {
-            zlib += static_cast<char>(half & 0xff);
-            zlib += static_cast<char>(half >> 8);
-        }
-        zlib.append(raw, at, length);
-    }
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    appendBigEndian(zlib, (b << 16) | a, 4);
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    const auto chunk = [&png](const std::string& type, const std::string& data) {
-        appendBigEndian(png, static_cast<std::uint32_t>(data.size()), 4);
-        png += type + data;
-        appendBigEndian(png, crc32(type + data), 4);
-    };
-    std::string header;
-    appendBigEndian(header, imageSize, 4);
-    appendBigEndian(header, imageSize, 4);
-    header += std::string("\x10\x02\x00\x00\x00", 5); // depth 16, RGB, deflate, no filter, no interlace
-    chunk("IHDR", header);
-    chunk("IDAT", zlib);
-    chunk("IEND", "");
-    return png;
+    return handMadePng(imageSize, imageSize, 16, 2, "", rows);
 }
 
 // Red, green, blue and yellow quadrants, in 8 and in 16 bits per sample.
@@ -327,7 +253,7 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
         break;
     }
     }
-    stop(window);
+    expectCleanEscape(window);
     EXPECT_EQ(program->out(), texture.shows == Shows::blackTexel ? "failed to load test.png\n" : "");
 }
 

@@ -2,6 +2,7 @@
 // close request in one frame, and cube_field's standard output closed, full, slow or
 // abandoned. (No display and no OpenGL 4.6 are in shell_test.)
 #include "harness.h"
+#include "running_program.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -13,44 +14,17 @@
 #include <thread>
 
 using namespace harness;
+using namespace testSupport;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Running : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override { work.copyData(); }
-
-    Window start(const SpawnOptions& options = {})
-    {
-        program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display), options);
-        const Window window = waitForWindow(display.connection(), program->pid());
-        EXPECT_NE(window, noWindow) << "no window appeared; stderr:\n" << program->err();
-        if (window != noWindow) {
-            EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
-        }
-        return window;
-    }
-
-    // Escape ends the program with status 0, nothing on standard error.
-    void expectCleanEscape(Window window)
-    {
-        pressKey(display.connection(), window, XK_Escape);
-        EXPECT_EQ(program->wait(60s), 0);
-        EXPECT_EQ(program->err(), "");
-    }
-
-    VirtualDisplay display;
-    TempDir work;
-    std::optional<Process> program;
-};
-
-using ServerGone = Running;
+using ServerGone = EachProgram;
 
 TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
 {
-    ASSERT_NE(start(), noWindow);
+    ASSERT_NE(start(GetParam()), noWindow);
     const pid_t pid = program->pid();
     const std::optional<double> cpuAtKill = cpuSeconds(pid);
     ASSERT_TRUE(cpuAtKill);
@@ -75,18 +49,17 @@ TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
 
 INSTANTIATE_TEST_SUITE_P(Programs, ServerGone, ::testing::Values("cube_scene", "cube_field"));
 
-using BothRequests = Running;
+using BothRequests = EachProgram;
 
 TEST_P(BothRequests, EscapeAndCloseInOneFrameEndOnce)
 {
-    const Window window = start();
+    const Window window = start(GetParam());
     ASSERT_NE(window, noWindow);
     keyDown(display.connection(), window, XK_Escape);
     requestClose(display.connection(), window);
     std::this_thread::sleep_for(300ms);
     keyUp(display.connection(), XK_Escape);
-    EXPECT_EQ(program->wait(60s), 0);
-    EXPECT_EQ(program->err(), "");
+    expectCleanExit();
     if (std::string(GetParam()) == "cube_scene") {
         EXPECT_EQ(program->out(), "");
     }
@@ -126,7 +99,7 @@ struct Pipe {
     }
 };
 
-class FieldOutput : public Running {
+class FieldOutput : public EachProgram {
 protected:
     SpawnOptions to(int fd)
     {
@@ -150,7 +123,7 @@ TEST_P(FieldOutput, StandardOutputClosed)
     const std::string vertexBefore = readFile(work.path() / "Shaders/OG_V.glsl");
     // With descriptor 1 closed, whatever the program opens first would become its standard
     // output and receive the listing.
-    const Window window = start(to(closedOutput));
+    const Window window = start(GetParam(), {}, to(closedOutput));
     expectRenderingAndCleanEscape(window);
     EXPECT_EQ(readFile(work.path() / "Shaders/OG_V.glsl"), vertexBefore);
 }
@@ -159,7 +132,7 @@ TEST_P(FieldOutput, StandardOutputIsDevFull)
 {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    const Window window = start(to(full));
+    const Window window = start(GetParam(), {}, to(full));
     close(full);
     expectRenderingAndCleanEscape(window);
 }
@@ -167,7 +140,7 @@ TEST_P(FieldOutput, StandardOutputIsDevFull)
 TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
 {
     Pipe pipe;
-    program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display), to(pipe.write));
+    spawn(GetParam(), {}, to(pipe.write));
     pipe.closeWrite();
     // 512 bytes every 5 ms: the 60 kB listing takes the reader about half a second, so the
     // program waits on a full pipe many times over.
@@ -179,14 +152,11 @@ TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
             std::this_thread::sleep_for(5ms);
         }
     });
-    const Window window = waitForWindow(display.connection(), program->pid());
-    if (window != noWindow) {
-        EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
+    const Window window = awaitWindow();
+    if (window != noWindow)
         expectRenderingAndCleanEscape(window);
-    } else {
-        ADD_FAILURE() << "no window appeared";
+    else
         program.reset(); // kills it, so the reader sees the end
-    }
     reader.join();
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 5001);
     EXPECT_EQ(received.back(), '\n');
@@ -195,18 +165,14 @@ TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
 TEST_P(FieldOutput, ReaderClosesEarly)
 {
     Pipe pipe;
-    program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display), to(pipe.write));
+    spawn(GetParam(), {}, to(pipe.write));
     pipe.closeWrite();
     // Take the first few lines, then go away as `head` does.
     char chunk[64];
     EXPECT_GT(::read(pipe.read, chunk, sizeof chunk), 0);
     pipe.closeRead();
-    const Window window = waitForWindow(display.connection(), program->pid());
-    EXPECT_NE(window, noWindow) << "no window; status " << program->wait(0ms).value_or(-1);
-    if (window != noWindow) {
-        EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
-        expectRenderingAndCleanEscape(window);
-    }
+    const Window window = awaitWindow();
+    if (window != noWindow) expectRenderingAndCleanEscape(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Field, FieldOutput, ::testing::Values("cube_field"));

@@ -1,5 +1,6 @@
 // cube_scene's frame drawn in this process with the light at chosen times and read back
 // from the back buffer: each pixel is judged against what the camera ought to see there.
+#include "camera.h"
 #include "harness.h"
 #include "scene_view.h"
 #include "viewer.h"
@@ -11,6 +12,7 @@
 
 using namespace harness;
 using namespace sceneView;
+using namespace testSupport;
 
 namespace {
 

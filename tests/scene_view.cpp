@@ -1,6 +1,5 @@
-// Ray casting against the expected scene: eye at (0, 0, 3) looking down -z, 45 degree
-// vertical field of view, 16:9, near 0.1, far 100; unit cubes, and the unit marker at
-// (cos t, 0, sin t).
+// Ray casting against the expected scene through the shared camera: unit cubes, and the
+// unit marker at (cos t, 0, sin t).
 #include "scene_view.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,6 +9,8 @@
 #include <limits>
 
 namespace sceneView {
+
+using namespace testSupport;
 
 const std::array<glm::vec3, 10> cubePositions = {{
     {0.0f, 0.0f, 0.0f},
@@ -25,15 +26,6 @@ const std::array<glm::vec3, 10> cubePositions = {{
 }};
 
 namespace {
-
-const glm::dvec3 eye(0.0, 0.0, 3.0);
-
-glm::dmat4 viewProjection()
-{
-    const glm::dmat4 projection = glm::perspective(glm::radians(45.0), 16.0 / 9.0, 0.1, 100.0);
-    const glm::dmat4 view = glm::lookAt(eye, glm::dvec3(0.0, 0.0, 0.0), glm::dvec3(0.0, 1.0, 0.0));
-    return projection * view;
-}
 
 // Distance along the ray to where it enters the box [-0.5, 0.5]^3, or infinity.
 double entry(const glm::dvec3& origin, const glm::dvec3& direction)
@@ -57,17 +49,6 @@ double entry(const glm::dvec3& origin, const glm::dvec3& direction)
 
 } // namespace
 
-std::optional<Pixel> project(const glm::dvec3& world)
-{
-    const glm::dvec4 clip = viewProjection() * glm::dvec4(world, 1.0);
-    if (clip.w <= 0.0) return std::nullopt;
-    const double x = (clip.x / clip.w + 1.0) / 2.0 * width;
-    const double y = (1.0 - clip.y / clip.w) / 2.0 * height;
-    const Pixel pixel{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
-    if (pixel.column < 0 || pixel.column >= width || pixel.row < 0 || pixel.row >= height) return std::nullopt;
-    return pixel;
-}
-
 ExpectedFrame::ExpectedFrame(double time)
 {
     const glm::dvec3 axis(1.0, 0.3, 0.5);
@@ -82,11 +63,7 @@ ExpectedFrame::ExpectedFrame(double time)
 
 int ExpectedFrame::nearestAt(double column, double row) const
 {
-    const glm::dmat4 toWorld = glm::inverse(viewProjection());
-    const double x = column / width * 2.0 - 1.0;
-    const double y = 1.0 - row / height * 2.0;
-    const glm::dvec4 far = toWorld * glm::dvec4(x, y, 1.0, 1.0);
-    const glm::dvec3 direction = glm::normalize(glm::dvec3(far) / far.w - eye);
+    const glm::dvec3 direction = rayThrough(column, row);
 
     int nearest = background;
     double nearestDistance = std::numeric_limits<double>::infinity();
@@ -139,8 +116,6 @@ Pixel onFrontFace(double x, double y)
     return *project(glm::dvec3(x, y, 0.5));
 }
 
-bool isBlack(const harness::Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
-
 bool isMarkerWhite(const harness::Rgb& c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; }
 
 int spread(const harness::Rgb& c)
@@ -158,12 +133,6 @@ char hue(const harness::Rgb& c)
     if (c.g - std::max(c.r, c.b) >= clear) return 'g';
     if (c.b - std::max(c.r, c.g) >= clear) return 'b';
     return '?';
-}
-
-std::string describe(Pixel p, const harness::Rgb& c)
-{
-    return "at (" + std::to_string(p.column) + ", " + std::to_string(p.row) + "): (" + std::to_string(c.r) +
-           ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 harness::Image fromBottomUp(const std::vector<unsigned char>& rgb)

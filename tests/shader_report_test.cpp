@@ -1,7 +1,9 @@
 // The shader read, compile and link reports exactly as the real programs print them on
 // standard output, each case with one data file broken in a working directory of its own;
 // the program keeps presenting frames and ends with status 0 on Escape, silent on stderr.
+#include "field_listing.h"
 #include "harness.h"
+#include "running_program.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -10,9 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 using namespace harness;
+using namespace testSupport;
 
 namespace {
 
@@ -210,49 +212,29 @@ std::vector<Case> cases()
     };
 }
 
-// cube_field's listing after the reports: its probe value, then 5000 "x,y,z" lines.
-void expectListing(const std::string& rest)
-{
-    std::istringstream in(rest);
-    std::string line;
-    ASSERT_TRUE(std::getline(in, line));
-    EXPECT_TRUE(std::regex_match(line, std::regex("-?[0-9]+"))) << line;
-    const std::regex position("-?[0-9]+,-?[0-9]+,-?[0-9]+");
-    int positions = 0;
-    int wrong = 0;
-    for (; std::getline(in, line); ++positions)
-        if (!std::regex_match(line, position) && wrong++ < 3) ADD_FAILURE() << "line " << positions + 2 << ": " << line;
-    EXPECT_EQ(positions, 5000);
-    EXPECT_EQ(rest.back(), '\n');
-}
-
 struct Outcome {
     std::string outBeforeEscape;
     std::string out;
     std::string err;
 };
 
-// Starts the program in `work` on its own display, sees it present frames, presses Escape
-// and expects status 0.
-Outcome runToEscape(const char* program, const TempDir& work, std::vector<std::string> extraEnvironment = {})
+// Starts the program on its own display in a copy of the data damaged by `damage`, sees it
+// present frames, presses Escape and expects status 0; standard error is the caller's to judge.
+Outcome runToEscape(const char* program, const Damage& damage, const std::vector<std::string>& extraEnvironment = {})
 {
-    VirtualDisplay display;
-    std::vector<std::string> environment = programEnvironment(&display);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    Process process(programPath(program), work.path(), environment);
-    const Window window = waitForWindow(display.connection(), process.pid());
+    RunningProgram running;
+    damage(running.work);
+    const Window window = running.start(program, extraEnvironment);
     Outcome run;
-    EXPECT_NE(window, noWindow) << "no window; stdout:\n" << process.out().substr(0, 2000) << "\nstderr:\n" << process.err();
     if (window != noWindow) {
-        EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
-        EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+        EXPECT_GT(countFrames(running.display.connection(), window, 1s), 0) << "frames stopped";
         // Everything printed at start-up is flushed by now, while the program still runs.
-        run.outBeforeEscape = process.out();
-        pressKey(display.connection(), window, XK_Escape);
+        run.outBeforeEscape = running.program->out();
+        pressKey(running.display.connection(), window, XK_Escape);
     }
-    EXPECT_EQ(process.wait(60s), 0);
-    run.out = process.out();
-    run.err = process.err();
+    EXPECT_EQ(running.program->wait(60s), 0);
+    run.out = running.program->out();
+    run.err = running.program->err();
     return run;
 }
 
@@ -263,11 +245,7 @@ class ShaderReport : public ::testing::TestWithParam<Case> {};
 TEST_P(ShaderReport, PrintedExactlyWhileFramesGoOn)
 {
     const Case& c = GetParam();
-    TempDir work;
-    work.copyData();
-    c.damage(work);
-
-    const Outcome run = runToEscape(c.program, work);
+    const Outcome run = runToEscape(c.program, c.damage);
     EXPECT_EQ(run.err, "");
 
     std::size_t end = 0;
@@ -276,7 +254,7 @@ TEST_P(ShaderReport, PrintedExactlyWhileFramesGoOn)
     c.checkLogs(logs);
     EXPECT_EQ(run.outBeforeEscape.substr(0, end), run.out.substr(0, end)) << "reports not flushed at once";
     if (std::string(c.program) == "cube_field")
-        expectListing(run.out.substr(end));
+        parseListing(run.out.substr(end));
     else
         EXPECT_EQ(run.out.substr(end), "") << "output after the reports";
 }
@@ -291,15 +269,10 @@ TEST(MesaDebug, NormalStartRaisesNoGlError)
 {
     for (const char* program : {"cube_scene", "cube_field"}) {
         SCOPED_TRACE(program);
-        TempDir work;
-        work.copyData();
-        EXPECT_EQ(runToEscape(program, work, {"MESA_DEBUG=1"}).err, "");
+        EXPECT_EQ(runToEscape(program, [](const TempDir&) {}, {"MESA_DEBUG=1"}).err, "");
     }
 
-    TempDir broken;
-    broken.copyData();
-    broken.remove(vertexFile);
-    const std::string err = runToEscape("cube_scene", broken, {"MESA_DEBUG=1"}).err;
+    const std::string err = runToEscape("cube_scene", removing(vertexFile), {"MESA_DEBUG=1"}).err;
     EXPECT_NE(err.find("GL_INVALID_OPERATION"), std::string::npos) << err;
 }
 

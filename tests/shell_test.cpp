@@ -1,70 +1,46 @@
 // The window and its life as a user meets them: title, size, keys, close request, and
 // what happens when there is no display or no OpenGL 4.6.
 #include "harness.h"
+#include "running_program.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 using namespace harness;
+using namespace testSupport;
 
 namespace {
 
-class Shell : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override { work.copyData(); }
-
-    // Starts the program on the zink display and waits for its first frames.
-    Window start()
-    {
-        program.emplace(programPath(GetParam()), work.path(), programEnvironment(&display));
-        const Window window = waitForWindow(display.connection(), program->pid());
-        EXPECT_NE(window, noWindow) << "no window appeared";
-        if (window != noWindow) {
-            EXPECT_TRUE(waitForFrames(display.connection(), window, 2));
-        }
-        return window;
-    }
-
-    VirtualDisplay display;
-    TempDir work;
-    std::optional<Process> program;
-};
+using Shell = EachProgram;
 
 TEST_P(Shell, OpensTitledWindowAndEscapeEndsIt)
 {
-    const Window window = start();
+    const Window window = start(GetParam());
     ASSERT_NE(window, noWindow);
     EXPECT_EQ(windowTitle(display.connection(), window), "title");
     const Size size = windowSize(display.connection(), window);
     EXPECT_EQ(size.width, 1280);
     EXPECT_EQ(size.height, 720);
-
-    pressKey(display.connection(), window, XK_Escape);
-    EXPECT_EQ(program->wait(30s), 0);
-    EXPECT_EQ(program->err(), "");
+    expectCleanEscape(window);
 }
 
 TEST_P(Shell, CloseRequestEndsIt)
 {
-    const Window window = start();
+    const Window window = start(GetParam());
     ASSERT_NE(window, noWindow);
     requestClose(display.connection(), window);
-    EXPECT_EQ(program->wait(30s), 0);
-    EXPECT_EQ(program->err(), "");
+    expectCleanExit();
 }
 
 TEST_P(Shell, OtherKeysLeaveItRunning)
 {
-    const Window window = start();
+    const Window window = start(GetParam());
     ASSERT_NE(window, noWindow);
     for (const unsigned long key : {XK_q, XK_space, XK_Return, XK_F4})
         pressKey(display.connection(), window, key, 150ms);
     EXPECT_TRUE(program->running());
     EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
-
-    pressKey(display.connection(), window, XK_Escape);
-    EXPECT_EQ(program->wait(30s), 0);
-    EXPECT_EQ(program->err(), "");
+    expectCleanEscape(window);
 }
 
 // Start-up failures: one line on standard output, status 1, nothing on standard error.

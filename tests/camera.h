@@ -1,0 +1,43 @@
+// The camera both programs look through, worked out independently of them: eye at (0, 0, 3)
+// looking down -z, 45 degree vertical field of view, 16:9, near 0.1, far 100, a 1280 x 720
+// window. Also the pixel judgements the tests of both share.
+#pragma once
+
+#include "harness.h"
+
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <string>
+
+namespace testSupport {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr double pi = 3.14159265358979323846;
+constexpr double verticalFieldOfView = 45.0; // degrees
+constexpr double nearPlane = 0.1;
+constexpr double farPlane = 100.0;
+inline const glm::dvec3 eye(0.0, 0.0, 3.0);
+
+glm::dmat4 viewProjection();
+
+// A window pixel; row 0 is the top row.
+struct Pixel {
+    int column;
+    int row;
+};
+
+// Where a world point lands in the window; nullopt when behind the eye or off the window.
+std::optional<Pixel> project(const glm::dvec3& world);
+
+// The unit direction from the eye through a point of the window, given in pixels from its
+// top left corner (a pixel's centre is half a pixel in).
+glm::dvec3 rayThrough(double column, double row);
+
+bool isBlack(const harness::Rgb& c);
+
+// "at (column, row): (r, g, b)", for failure messages.
+std::string describe(Pixel pixel, const harness::Rgb& c);
+
+} // namespace testSupport

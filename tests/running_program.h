@@ -1,0 +1,48 @@
+// The real program under test, run as a user runs it: on a private display of its own, in
+// a scratch copy of the data files, waited for until its first frame shows, ended with Escape.
+#pragma once
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testSupport {
+
+// What counts as the first frame once the window is mapped.
+enum class FirstFrame {
+    presented, // two presentations: the mapping's damage and one more
+    drawn,     // a presentation that leaves something not black (every frame of the program shows something)
+};
+
+class RunningProgram {
+public:
+    RunningProgram(); // copies the data files into `work`
+
+    // Starts the program in `work` on `display` with the OpenGL 4.6 driver, `extraEnvironment`
+    // added to the display's variables.
+    void spawn(const std::string& name, const std::vector<std::string>& extraEnvironment = {},
+               const harness::SpawnOptions& options = {});
+    // The program's window once its first frame shows; a failure if the window or the frame
+    // does not come, and noWindow if no window does.
+    harness::Window awaitWindow(FirstFrame first = FirstFrame::presented);
+    harness::Window start(const std::string& name, const std::vector<std::string>& extraEnvironment = {},
+                          const harness::SpawnOptions& options = {}, FirstFrame first = FirstFrame::presented);
+
+    // The program ends with status 0 and nothing on standard error; returns its status.
+    std::optional<int> expectCleanExit();
+    // The same after Escape is pressed in its window.
+    std::optional<int> expectCleanEscape(harness::Window window);
+
+    harness::VirtualDisplay display;
+    harness::TempDir work;
+    std::optional<harness::Process> program;
+};
+
+// For tests run once with each program, the parameter being its name.
+class EachProgram : public ::testing::TestWithParam<const char*>, public RunningProgram {};
+
+} // namespace testSupport
