@@ -1,12 +1,13 @@
 # make run    install what is missing, build, run cube_scene (PROGRAM=cube_field for the other)
 # make test   install what is missing, build, run every test on private virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
+# make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
 BUILD ?= build
 PROGRAM ?= cube_scene
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench check sanitize memcheck static-checks clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,5 +35,22 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target cubes_bench
 	cd $(BENCH_BUILD) && ./cubes_bench
 
+# Memory safety and static checks. The sanitized suite has a build of its own; valgrind
+# runs the plain build's programs; the static checks keep their compile database apart.
+SANITIZE_BUILD ?= $(BUILD)-sanitize
+ANALYSIS_BUILD ?= $(BUILD)-analysis
+check: sanitize memcheck static-checks
+
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure
+
+memcheck: build
+	cd $(BUILD) && ./memcheck_test
+
+static-checks: deps
+	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD)
