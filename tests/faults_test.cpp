@@ -43,8 +43,14 @@ TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
     ASSERT_TRUE(status) << "still running " << waited << " s after the X server went away";
     EXPECT_LT(*status, 128) << "ended by a signal";
     EXPECT_LT(waited, 10.0);
+    // The program says why it stopped; the driver may add its own complaint on standard error.
+    const std::string out = program->out();
+    const std::string lastLine = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_TRUE(lastLine == "lost the connection to the X server\n" || lastLine.rfind("X error: ", 0) == 0)
+        << "standard output ends with: " << lastLine;
     std::cout << "[observed] " << GetParam() << " after the X server went away: status " << *status << " after "
-              << waited << " s, CPU " << *cpuLastSeen - *cpuAtKill << " s; stderr: " << program->err() << std::endl;
+              << waited << " s, CPU " << *cpuLastSeen - *cpuAtKill << " s; last line: " << lastLine
+              << "stderr: " << program->err() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ServerGone, ::testing::Values("cube_scene", "cube_field"));

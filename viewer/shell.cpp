@@ -1,6 +1,7 @@
 // Start-up, the frame loop and shutdown.
 #include "viewer.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +22,25 @@ void guardStandardStreams()
     if (fd > 2) close(fd);
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+// Xlib's own handlers print on standard error and call exit(), whose clean-up races the
+// GL driver's worker threads and can crash. Losing the X server or an X protocol error
+// ends the program the same way, with status 1, but reported on standard output and
+// without running the clean-up.
+[[noreturn]] void endOnX(const std::string& reason)
+{
+    std::cout << reason << std::endl;
+    _exit(1);
+}
+
+int onXError(Display* display, XErrorEvent* event)
+{
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    endOnX(std::string("X error: ") + text);
+}
+
+int onXConnectionLost(Display*) { endOnX("lost the connection to the X server"); }
 
 // GLFW keeps the reason for its last failure; nothing is printed until we ask for it.
 GLFWwindow* fail(const char* step, GLFWwindow* window = nullptr)
@@ -72,6 +92,8 @@ void input(GLFWwindow* window)
 int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrames)
 {
     guardStandardStreams();
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
     GLFWwindow* window = openWindow();
     if (!window) return 1;
 
