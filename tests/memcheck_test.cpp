@@ -25,11 +25,12 @@ struct Case {
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.program; }
 
 // Process takes no arguments, so a script in the working directory starts valgrind; exec
-// keeps the pid, which is the one the window carries.
+// keeps the pid, which is the one the window carries. --keep-debuginfo: glfwTerminate
+// unloads the driver before the leak check, and the suppressions name it by its file.
 std::filesystem::path writeLauncher(const TempDir& work, const std::string& program)
 {
     const std::string script = "#!/bin/sh\nexec valgrind --tool=memcheck --error-exitcode=99 --leak-check=full"
-                               " --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40"
+                               " --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --keep-debuginfo=yes"
                                " --suppressions=" VALGRIND_SUPPRESSIONS " --log-file=" +
                                (work.path() / "memcheck.log").string() + " " + programPath(program).string() +
                                "\n";
@@ -49,6 +50,11 @@ std::vector<std::string> errorHeadings(const std::string& log)
     return found;
 }
 
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
 class Memcheck : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
@@ -61,23 +67,27 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     const auto started = Clock::now();
 
     Display* x = display.connection();
-    const Window window = waitForWindow(x, program.pid(), 300s);
+    const Window window = waitForWindow(x, program.pid(), 600s);
     ASSERT_NE(window, noWindow) << "no window; valgrind log:\n" << readFile(work.path() / "memcheck.log");
+    const auto shown = Clock::now();
+    std::cout << "[observed] " << c.program << ": window after " << secondsBetween(started, shown) << " s" << std::endl;
 
     int frames = 0;
-    const auto stopCounting = Clock::now() + c.frameBudget;
-    const std::chrono::milliseconds slice = 2s;
-    while (frames < c.frames && Clock::now() < stopCounting && program.running())
+    const std::chrono::milliseconds slice = 5s;
+    while (frames < c.frames && Clock::now() < shown + c.frameBudget && program.running())
         frames += countFrames(x, window, slice);
-    EXPECT_GT(frames, 10) << "the program hardly presented frames under valgrind";
+    const auto counted = Clock::now();
+    std::cout << "[observed] " << c.program << ": " << frames << " frames in " << secondsBetween(shown, counted)
+              << " s" << std::endl;
+    EXPECT_GE(frames, c.frames / 4) << "the program hardly presented frames under valgrind";
 
-    // Under valgrind a frame can take longer than a person's key press, so Escape is held
-    // until two more frames are out: the program looks at the key once per frame.
+    // Escape stays down until the program has ended: under valgrind one frame can outlast
+    // any fixed hold, and the program looks at the key once per frame.
     keyDown(x, window, XK_Escape);
-    waitForFrames(x, window, 2, 120s);
+    const std::optional<int> status = program.wait(900s);
     keyUp(x, XK_Escape);
-    const std::optional<int> status = program.wait(600s);
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::cout << "[observed] " << c.program << ": status " << (status ? std::to_string(*status) : "none") << " "
+              << secondsBetween(counted, Clock::now()) << " s after Escape" << std::endl;
 
     const std::string log = readFile(work.path() / "memcheck.log");
     EXPECT_EQ(status, 0) << "99 is valgrind's status for errors it reported";
@@ -92,13 +102,14 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     else
         EXPECT_NE(log.find("All heap blocks were freed"), std::string::npos) << log;
     EXPECT_EQ(program.err(), "");
-    std::cout << "[observed] " << c.program << " under memcheck: " << frames << " frames counted, status "
-              << (status ? std::to_string(*status) : "none") << ", " << seconds << " s in all" << std::endl;
 }
 
+// About 0.45 frames a second under valgrind for either program (15 cores; valgrind runs
+// the program's threads one at a time, so 2 cores are not much slower): some 7 minutes
+// for cube_scene and 5 for cube_field.
 INSTANTIATE_TEST_SUITE_P(Programs, Memcheck,
-                         ::testing::Values(Case{"cube_scene", 300, std::chrono::seconds(240)},
-                                           Case{"cube_field", 200, std::chrono::seconds(300)}),
+                         ::testing::Values(Case{"cube_scene", 200, std::chrono::seconds(540)},
+                                           Case{"cube_field", 120, std::chrono::seconds(420)}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 } // namespace
