@@ -87,8 +87,18 @@ VirtualDisplay::~VirtualDisplay()
 {
     if (x) XCloseDisplay(x);
     if (server > 0) {
+        // Asked politely, Xvfb removes its lock and socket; a server that does not
+        // finish in time must not hang the test.
         kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
+        const auto deadline = Clock::now() + 10s;
+        while (waitpid(server, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(server, SIGKILL);
+                waitpid(server, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
     }
     std::error_code ignored;
     fs::remove_all(runtime, ignored);
