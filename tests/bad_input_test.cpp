@@ -145,7 +145,7 @@ struct Case {
 
 Damage writing(const std::string& relative, std::function<std::string()> content)
 {
-    return [relative, content](const TempDir& work) { work.write(relative, content()); };
+    return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
 }
 
 std::vector<Case> cases()

@@ -287,7 +287,7 @@ TEST(CommittedTexture, IsWhatTheGeneratorWritesWithFourDistinctCorners)
     std::array<Rgb, 4> corners;
     const int at[4][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
     for (int i = 0; i < 4; ++i) {
-        const stbi_uc* p = pixels + (at[i][1] * w + at[i][0]) * 4;
+        const stbi_uc* p = pixels + static_cast<std::ptrdiff_t>(at[i][1] * w + at[i][0]) * 4;
         corners[i] = {p[0], p[1], p[2]};
         EXPECT_EQ(p[3], 255);
     }

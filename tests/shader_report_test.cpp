@@ -118,7 +118,7 @@ Damage removing(const std::string& relative)
 
 Damage writing(const std::string& relative, std::function<std::string()> content)
 {
-    return [relative, content](const TempDir& work) { work.write(relative, content()); };
+    return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
 }
 
 // The log of report `index` names `word`.
@@ -168,7 +168,7 @@ std::vector<Case> cases()
     const std::vector<Report> unread = {Report::read, Report::vertex, Report::fragment, Report::link};
     const std::vector<Report> vertexFails = {Report::vertex, Report::link};
     const std::vector<Report> fragmentFails = {Report::fragment, Report::link};
-    const auto both = [](LogCheck first, LogCheck second) {
+    const auto both = [](const LogCheck& first, const LogCheck& second) {
         return [first, second](const std::vector<std::string>& logs) {
             first(logs);
             second(logs);
