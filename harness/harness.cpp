@@ -90,7 +90,7 @@ VirtualDisplay::~VirtualDisplay()
         // Asked politely, Xvfb removes its lock and socket; a server that does not
         // finish in time must not hang the test.
         kill(server, SIGTERM);
-        const auto deadline = Clock::now() + 10s;
+        const auto deadline = Clock::now() + std::chrono::seconds(10); // cppcheck 2.10 cannot read 10s here
         while (waitpid(server, nullptr, WNOHANG) == 0) {
             if (Clock::now() > deadline) {
                 kill(server, SIGKILL);

@@ -32,7 +32,8 @@ TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
 
     const auto killed = Clock::now();
     std::optional<double> cpuLastSeen = cpuAtKill;
-    while (program->running() && Clock::now() - killed < 20s) {
+    // std::chrono::seconds: cppcheck 2.10 cannot read the 20s literal in this condition.
+    while (program->running() && Clock::now() - killed < std::chrono::seconds(20)) {
         if (const auto cpu = cpuSeconds(pid)) cpuLastSeen = cpu;
         std::this_thread::sleep_for(50ms);
     }
@@ -137,6 +138,7 @@ TEST_P(FieldOutput, StandardOutputClosed)
 TEST_P(FieldOutput, StandardOutputIsDevFull)
 {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    // cppcheck-suppress resourceLeak ; this returns only when open failed and there is nothing to close
     ASSERT_GE(full, 0);
     const Window window = start(GetParam(), {}, to(full));
     close(full);
