@@ -18,9 +18,17 @@ run-clang-tidy -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-opt
   >"$build/clang-tidy.log" 2>&1 || { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
 echo "clang-tidy: clean"
 
+# cppcheck's own path filters do not hold with a compile database, so it gets one of ours only.
+python3 - "$build" "$ours" <<'PY'
+import json, re, sys
+build, ours = sys.argv[1], re.compile(sys.argv[2])
+entries = json.load(open(f"{build}/compile_commands.json"))
+json.dump([e for e in entries if ours.match(e["file"])], open(f"{build}/ours.json", "w"))
+PY
+
 # useStlAlgorithm is a matter of taste: a plain loop often says it better here.
 echo "cppcheck:"
-cppcheck --project="$build/compile_commands.json" -i "$build" --file-filter="$PWD/*" \
+cppcheck --project="$build/ours.json" \
   --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
   --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
