@@ -500,3 +500,16 @@ std::optional<double> cpuSeconds(pid_t pid)
 }
 
 } // namespace harness
+
+namespace harness {
+
+std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
+                                    std::chrono::milliseconds timeout)
+{
+    keyDown(x, window, keysym);
+    const std::optional<int> status = process.wait(timeout);
+    keyUp(x, keysym);
+    return status;
+}
+
+} // namespace harness

@@ -166,3 +166,13 @@ std::optional<long> peakResidentKiB(pid_t pid);    // VmHWM
 std::optional<double> cpuSeconds(pid_t pid);       // user + system time
 
 } // namespace harness
+
+namespace harness {
+
+// Holds the key down until the process ends (or the time is up) and then lets go, as a
+// person does with a slow program: one that looks at key state once per frame sees the
+// key however long its frames take. Returns the process's wait() result.
+std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+} // namespace harness

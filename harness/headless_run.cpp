@@ -30,9 +30,10 @@ int main(int argc, char** argv)
             std::cout << "screenshot: " << shot.string() << std::endl;
         else
             std::cout << "could not save the screenshot" << std::endl;
-        pressKey(display.connection(), window, XK_Escape);
     }
-    const std::optional<int> exit = program.wait(30s);
+    // Escape stays down until the program has seen it, however long its frames take.
+    const std::optional<int> exit = window == noWindow ? program.wait(30s)
+                                                       : holdKeyUntilExit(display.connection(), window, XK_Escape, program);
     std::cout << program.out() << program.err();
     if (exit) {
         status = *exit;

@@ -161,10 +161,8 @@ TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
         }
     });
     const Window window = awaitWindow();
-    if (window != noWindow)
-        expectRenderingAndCleanEscape(window);
-    else
-        program.reset(); // kills it, so the reader sees the end
+    if (window != noWindow) expectRenderingAndCleanEscape(window);
+    program.reset(); // kills it if it is still running, so the reader sees the end
     reader.join();
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 5001);
     EXPECT_EQ(received.back(), '\n');

@@ -83,9 +83,7 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
 
     // Escape stays down until the program has ended: under valgrind one frame can outlast
     // any fixed hold, and the program looks at the key once per frame.
-    keyDown(x, window, XK_Escape);
-    const std::optional<int> status = program.wait(900s);
-    keyUp(x, XK_Escape);
+    const std::optional<int> status = holdKeyUntilExit(x, window, XK_Escape, program, 900s);
     std::cout << "[observed] " << c.program << ": status " << (status ? std::to_string(*status) : "none") << " "
               << secondsBetween(counted, Clock::now()) << " s after Escape" << std::endl;
 

@@ -72,7 +72,7 @@ std::optional<int> RunningProgram::expectCleanExit()
 
 std::optional<int> RunningProgram::expectCleanEscape(Window window)
 {
-    pressKey(display.connection(), window, XK_Escape);
+    holdKeyUntilExit(display.connection(), window, XK_Escape, *program);
     return expectCleanExit();
 }
 

@@ -34,7 +34,7 @@ public:
 
     // The program ends with status 0 and nothing on standard error; returns its status.
     std::optional<int> expectCleanExit();
-    // The same after Escape is pressed in its window.
+    // The same after Escape, held down in its window until the program has ended.
     std::optional<int> expectCleanEscape(harness::Window window);
 
     harness::VirtualDisplay display;

@@ -230,9 +230,10 @@ Outcome runToEscape(const char* program, const Damage& damage, const std::vector
         EXPECT_GT(countFrames(running.display.connection(), window, 1s), 0) << "frames stopped";
         // Everything printed at start-up is flushed by now, while the program still runs.
         run.outBeforeEscape = running.program->out();
-        pressKey(running.display.connection(), window, XK_Escape);
+        EXPECT_EQ(holdKeyUntilExit(running.display.connection(), window, XK_Escape, *running.program), 0);
+    } else {
+        EXPECT_EQ(running.program->wait(60s), 0);
     }
-    EXPECT_EQ(running.program->wait(60s), 0);
     run.out = running.program->out();
     run.err = running.program->err();
     return run;
