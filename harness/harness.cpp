@@ -373,6 +373,15 @@ void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::mill
     keyUp(x, keysym);
 }
 
+std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
+                                    std::chrono::milliseconds timeout)
+{
+    keyDown(x, window, keysym);
+    const std::optional<int> status = process.wait(timeout);
+    keyUp(x, keysym);
+    return status;
+}
+
 void requestClose(Display* x, Window window)
 {
     XEvent event{};
@@ -478,19 +487,6 @@ std::optional<double> cpuSeconds(pid_t pid)
     }
     if (!fields) return std::nullopt;
     return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-} // namespace harness
-
-namespace harness {
-
-std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
-                                    std::chrono::milliseconds timeout)
-{
-    keyDown(x, window, keysym);
-    const std::optional<int> status = process.wait(timeout);
-    keyUp(x, keysym);
-    return status;
 }
 
 } // namespace harness

@@ -141,6 +141,12 @@ void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::mill
 void keyDown(Display* x, Window window, unsigned long keysym);
 void keyUp(Display* x, unsigned long keysym);
 
+// Holds the key down until the process ends (or the time is up) and then lets go, as a
+// person does with a slow program: one that looks at key state once per frame sees the
+// key however long its frames take. Returns the process's wait() result.
+std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 // The close request a window manager sends: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
 void requestClose(Display* x, Window window);
 
@@ -164,15 +170,5 @@ struct SpawnOptions {
 // Read from /proc while the process lives (or is not yet reaped); nullopt once it is gone.
 std::optional<long> peakResidentKiB(pid_t pid);    // VmHWM
 std::optional<double> cpuSeconds(pid_t pid);       // user + system time
-
-} // namespace harness
-
-namespace harness {
-
-// Holds the key down until the process ends (or the time is up) and then lets go, as a
-// person does with a slow program: one that looks at key state once per frame sees the
-// key however long its frames take. Returns the process's wait() result.
-std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 } // namespace harness
