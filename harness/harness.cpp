@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -223,10 +224,11 @@ std::optional<unsigned long> windowPid(Display* x, Window window)
 
 } // namespace
 
-Window waitForWindow(Display* x, pid_t pid, std::chrono::milliseconds timeout)
+Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
 {
+    const auto pid = static_cast<unsigned long>(process.pid());
     const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && process.running()) {
         Window root, parent;
         Window* children = nullptr;
         unsigned int count = 0;
@@ -234,7 +236,7 @@ Window waitForWindow(Display* x, pid_t pid, std::chrono::milliseconds timeout)
         if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count && found == None; ++i) {
                 XWindowAttributes attributes;
-                if (windowPid(x, children[i]) == static_cast<unsigned long>(pid) &&
+                if (windowPid(x, children[i]) == pid &&
                     XGetWindowAttributes(x, children[i], &attributes) &&
                     attributes.map_state == IsViewable)
                     found = children[i];
@@ -353,6 +355,17 @@ bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseco
     return seen >= frames;
 }
 
+bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && process.running()) {
+        if (!waitForFrames(x, window, 1, 1s)) continue;
+        const Image image = capture(x, window);
+        if (std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; })) return true;
+    }
+    return false;
+}
+
 void keyDown(Display* x, Window window, unsigned long keysym)
 {
     XSetInputFocus(x, window, RevertToParent, CurrentTime);
@@ -433,7 +446,15 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     envp.reserve(environment.size() + 1);
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    const std::string program = executable.string();
+    // Another user may not be able to enter the build tree (a checkout in root's home is
+    // closed to others), so it runs a copy of the program from a folder of its own.
+    fs::path runnable = executable;
+    if (options.user) {
+        runnable = capture.path() / executable.filename();
+        fs::copy_file(executable, runnable);
+        handOver(capture.path(), *options.user);
+    }
+    const std::string program = runnable.string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
 
     child = fork();

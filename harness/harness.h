@@ -104,9 +104,9 @@ private:
     TempDir capture;
 };
 
-// The top-level window that belongs to pid (by _NET_WM_PID), once it is mapped; noWindow
-// if none shows up in time.
-Window waitForWindow(Display* x, pid_t pid, std::chrono::milliseconds timeout = 60s);
+// The top-level window of the process (by _NET_WM_PID), once it is mapped; noWindow if the
+// process ends first or no window shows up in time.
+Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout = 60s);
 std::string windowTitle(Display* x, Window window);
 
 struct Size {
@@ -134,6 +134,11 @@ int countFrames(Display* x, Window window, std::chrono::milliseconds during);
 
 // Waits until the window has presented at least `frames` frames; false on timeout.
 bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout = 60s);
+
+// Waits until the window shows a drawn frame: a presentation that leaves something other
+// than black. Mapping the window damages it, and the driver may present black frames
+// before the first one it drew. False if the process ends first or the time is up.
+bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout = 60s);
 
 // Presses and releases a key as a person does: held for longer than a frame, since the
 // programs look at key state once per frame.
@@ -163,7 +168,7 @@ void handOver(const std::filesystem::path& dir, const User& user);
 constexpr int captureOutput = -2; // standard output to a file, read back with out()
 constexpr int closedOutput = -1;  // the child starts with descriptor 1 closed
 struct SpawnOptions {
-    std::optional<User> user;           // drop to this user before the program starts
+    std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
     int standardOutput = captureOutput; // captureOutput, closedOutput or a descriptor to hand over
 };
 

@@ -5,7 +5,10 @@
 
 #include <X11/keysym.h>
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace harness;
@@ -18,28 +21,27 @@ int main(int argc, char** argv)
 
     VirtualDisplay display;
     Process program(programPath(name), workDir, programEnvironment(&display));
-    const Window window = waitForWindow(display.connection(), program.pid());
-    int status = 1;
+    const Window window = waitForWindow(display.connection(), program);
+    std::string outcome;
     if (window == noWindow) {
-        std::cout << name << " showed no window" << std::endl;
+        outcome = name + " showed no window";
     } else {
-        // Let the light move a little, then take the picture.
-        waitForFrames(display.connection(), window, 3);
+        // Let the light move a little after the first drawn frame, then take the picture.
+        waitForDrawnFrame(display.connection(), window, program);
         std::this_thread::sleep_for(2s);
-        if (capture(display.connection(), window).writePng(shot))
-            std::cout << "screenshot: " << shot.string() << std::endl;
-        else
-            std::cout << "could not save the screenshot" << std::endl;
+        outcome = capture(display.connection(), window).writePng(shot) ? "screenshot: " + shot.string()
+                                                                         : std::string("could not save the screenshot");
     }
     // Escape stays down until the program has seen it, however long its frames take.
     const std::optional<int> exit = window == noWindow ? program.wait(30s)
                                                        : holdKeyUntilExit(display.connection(), window, XK_Escape, program);
-    std::cout << program.out() << program.err();
-    if (exit) {
-        status = *exit;
-        std::cout << name << " exit status: " << status << std::endl;
-    } else {
+    // The program's own output first (cube_field's listing is 5001 lines), so that the
+    // screenshot and the status are the last lines a user sees.
+    std::cout << program.out() << program.err() << outcome << std::endl;
+    if (!exit) {
         std::cout << name << " did not exit after Escape" << std::endl;
+        return 1;
     }
-    return status;
+    std::cout << name << " exit status: " << *exit << std::endl;
+    return *exit;
 }

@@ -230,10 +230,7 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
     EXPECT_GT(black, 5000);
     std::cout << "[observed] " << centres << " centres (" << farCentres << " at a depth of 101 or more), " << lit
               << " cube, " << black << " background and " << marker << " marker pixels" << std::endl;
-    if (HasFailure()) {
-        const std::string saved = ::testing::TempDir() + "cube_field_screenshot.png";
-        if (image.writePng(saved)) std::cout << "[screenshot] " << saved << std::endl;
-    }
+    keepIfFailed(image);
 
     expectCleanEscape(window);
 }

@@ -55,8 +55,9 @@ std::array<Pixel, 4> facePoints()
 
 class CubeScene : public ::testing::Test, public RunningProgram {
 protected:
-    // Starts cube_scene with Mesa reporting every GL error on standard error.
-    Window start() { return RunningProgram::start("cube_scene", {"MESA_DEBUG=1"}); }
+    // Starts cube_scene with Mesa reporting every GL error on standard error, and waits
+    // until its window shows a drawn frame.
+    Window start() { return RunningProgram::start("cube_scene", {"MESA_DEBUG=1"}, {}, FirstFrame::drawn); }
 
     // A screenshot in which the marker covers none of cube 0's face points. The light
     // turns once in 2 pi seconds and is in front of the face centre for a sixth of that.
@@ -131,6 +132,7 @@ TEST_F(CubeScene, ShowsTheCubesPrintsNothingAndEscapeEndsIt)
     const Image image = captureFaceClear(window);
     expectStablePixels(image, Surface::coloured);
     for (const Pixel p : facePoints()) EXPECT_GE(spread(image.at(p.column, p.row)), 12) << describe(p, image.at(p.column, p.row));
+    keepIfFailed(image);
     expectCleanEscape(window);
     EXPECT_EQ(program->out(), "");
 }
@@ -253,6 +255,7 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
         break;
     }
     }
+    keepIfFailed(image);
     expectCleanEscape(window);
     EXPECT_EQ(program->out(), texture.shows == Shows::blackTexel ? "failed to load test.png\n" : "");
 }

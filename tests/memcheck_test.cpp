@@ -67,7 +67,7 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     const auto started = Clock::now();
 
     Display* x = display.connection();
-    const Window window = waitForWindow(x, program.pid(), 600s);
+    const Window window = waitForWindow(x, program, 600s);
     ASSERT_NE(window, noWindow) << "no window; valgrind log:\n" << readFile(work.path() / "memcheck.log");
     const auto shown = Clock::now();
     std::cout << "[observed] " << c.program << ": window after " << secondsBetween(started, shown) << " s" << std::endl;

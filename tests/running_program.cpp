@@ -4,27 +4,13 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
 
 using namespace harness;
 
 namespace testSupport {
-
-namespace {
-
-// The window is damaged once as it is mapped, before anything is drawn, so the first
-// damage that leaves something not black is the first frame.
-bool waitForDrawnFrame(Display* x, Window window)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!waitForFrames(x, window, 1, 5s)) continue;
-        const Image image = capture(x, window);
-        if (std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; })) return true;
-    }
-    return false;
-}
-
-} // namespace
 
 RunningProgram::RunningProgram() { work.copyData(); }
 
@@ -38,17 +24,18 @@ void RunningProgram::spawn(const std::string& name, const std::vector<std::strin
 
 Window RunningProgram::awaitWindow(FirstFrame first)
 {
-    const Window window = waitForWindow(display.connection(), program->pid());
+    const Window window = waitForWindow(display.connection(), *program);
     if (window == noWindow) {
         const std::optional<int> status = program->wait(0ms);
-        ADD_FAILURE() << "no window appeared; " << (status ? "status " + std::to_string(*status) : "still running")
+        ADD_FAILURE() << (status ? "exited with status " + std::to_string(*status) + " before its window appeared"
+                                 : std::string("no window appeared"))
                       << "; stdout:\n"
                       << program->out().substr(0, 2000) << "\nstderr:\n"
                       << program->err();
         return window;
     }
     if (first == FirstFrame::drawn) {
-        EXPECT_TRUE(waitForDrawnFrame(display.connection(), window)) << "no frame shown";
+        EXPECT_TRUE(waitForDrawnFrame(display.connection(), window, *program)) << "no frame shown";
     } else {
         EXPECT_TRUE(waitForFrames(display.connection(), window, 2)) << "no frame presented";
     }
@@ -74,6 +61,16 @@ std::optional<int> RunningProgram::expectCleanEscape(Window window)
 {
     holdKeyUntilExit(display.connection(), window, XK_Escape, *program);
     return expectCleanExit();
+}
+
+void keepIfFailed(const Image& image)
+{
+    if (!::testing::Test::HasFailure()) return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path saved = std::filesystem::absolute(name);
+    if (image.writePng(saved)) std::cout << "[screenshot] " << saved.string() << std::endl;
 }
 
 } // namespace testSupport

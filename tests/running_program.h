@@ -14,8 +14,9 @@ namespace testSupport {
 
 // What counts as the first frame once the window is mapped.
 enum class FirstFrame {
-    presented, // two presentations: the mapping's damage and one more
-    drawn,     // a presentation that leaves something not black (every frame of the program shows something)
+    presented, // two presentations, the mapping's damage and one more, drawn or not (a program
+               // whose shader program failed presents black frames)
+    drawn,     // a presentation that leaves something not black
 };
 
 class RunningProgram {
@@ -41,6 +42,10 @@ public:
     harness::TempDir work;
     std::optional<harness::Process> program;
 };
+
+// When the current test has failed, saves the screenshot it judged in the working
+// directory (the build tree's tests/ under ctest) and prints where.
+void keepIfFailed(const harness::Image& image);
 
 // For tests run once with each program, the parameter being its name.
 class EachProgram : public ::testing::TestWithParam<const char*>, public RunningProgram {};
