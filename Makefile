@@ -1,4 +1,5 @@
-# make run    install what is missing, build, run cube_scene (PROGRAM=cube_field for the other)
+# make run    install what is missing, build the programs, run cube_scene (PROGRAM=cube_field
+#             for the other; SOFTWARE=1 for Mesa's software OpenGL 4.6 driver on your display)
 # make test   install what is missing, build, run every test on private virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
@@ -7,20 +8,29 @@ PROGRAM ?= cube_scene
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench check sanitize memcheck static-checks clean
+.PHONY: deps configure build run test bench check sanitize memcheck static-checks clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# With a display the program opens its window there; without one it runs headless and
-# leaves a screenshot in the build directory.
-run: build
+# Only what running needs: the programs, their data and the headless runner. With a
+# display the program opens its window there; without one it runs headless and leaves a
+# screenshot in the build directory. A display whose OpenGL stops below 4.6 (a virtual
+# machine, X over SSH) can still show it through the software driver the headless run uses.
+ifdef SOFTWARE
+softwareGl = MESA_LOADER_DRIVER_OVERRIDE=zink LIBGL_ALWAYS_SOFTWARE=1
+endif
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target cube_scene cube_field headless_run
 ifdef DISPLAY
-	cd $(BUILD) && ./$(PROGRAM)
+	@cd $(BUILD) && $(softwareGl) ./$(PROGRAM) || { status=$$?; [ $$status -ne 1 ] || [ -n "$(SOFTWARE)" ] || \
+	  echo "make run: if $(PROGRAM) found no OpenGL 4.6 core context, try: make run SOFTWARE=1"; exit $$status; }
 else
 	$(BUILD)/headless_run $(PROGRAM)
 endif
@@ -53,4 +63,4 @@ static-checks: deps
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD)
