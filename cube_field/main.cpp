@@ -2,7 +2,9 @@
 #include "field.h"
 #include "viewer.h"
 
+#include <chrono>
 #include <iostream>
+#include <random>
 
 int main()
 {

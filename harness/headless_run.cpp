@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>

@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 #include <zlib.h>
 
+#include <cstddef>
+
 namespace testSupport {
 
 namespace {

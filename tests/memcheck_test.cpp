@@ -8,7 +8,14 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace harness;
 

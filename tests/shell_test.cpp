@@ -6,6 +6,11 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+
 using namespace harness;
 using namespace testSupport;
 

@@ -1,6 +1,8 @@
 // The unit cube that every lit cube and the light marker are drawn from.
 #include "viewer.h"
 
+#include <cstdint>
+
 // clang-format off
 const float vertices[288] = {
     // position           texture     normal

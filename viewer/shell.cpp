@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
+#include <string>
 
 namespace {
 
