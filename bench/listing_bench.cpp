@@ -9,10 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <random>
 #include <thread>
+#include <utility>
 
 namespace {
 

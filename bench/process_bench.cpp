@@ -13,9 +13,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
