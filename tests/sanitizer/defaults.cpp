@@ -1,7 +1,6 @@
 // Sanitizer run-time settings, linked into every executable of a sanitized build, so the
 // programs the tests start and the test processes themselves report alike: any report
-// ends the process with status 86, and leaks inside the GL driver and X libraries are
-// suppressed by the file named at build time.
+// ends the process with status 86, and leaks inside the GL driver are suppressed.
 extern "C" {
 
 // The runtimes look these up by name; they must have C linkage and default visibility.
@@ -15,7 +14,17 @@ const char* __asan_default_options()
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1:exitcode=86"; }
 
 // print_suppressions=0: a suppressed driver leak must leave standard error empty.
-const char* __lsan_default_options() { return "suppressions=" LSAN_SUPPRESSIONS ":print_suppressions=0"; }
+const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+// Leaks LeakSanitizer may ignore: allocations made and kept by the GL driver, which frees
+// some of its state only at unload or never; nothing of ours belongs here. Built in rather
+// than read from a file, so a program run as another user, who may not be able to read the
+// checkout, gets them too.
+const char* __lsan_default_suppressions()
+{
+    return "leak:zink_dri.so\n"        // Mesa's zink: context and screen state kept past glfwTerminate
+           "leak:libvulkan_lvp.so\n";  // lavapipe under zink: device objects zink never destroys
+}
 // NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 // Keeps every shared library loaded to the end. glfwTerminate unloads libGL and with it
