@@ -82,10 +82,10 @@ void printTable()
          {"floor", "frame/cube_field/floor:cpu"}, "ms", 1e3, Goal::information, 0},
         {"frame, cube_scene", {"drawScene", "frame/cube_scene/real"}, {"floor", "frame/cube_scene/floor"},
          "ms", 1e3, Goal::information, 0},
-        {"heap allocations, 100 drawScene, cube_field", {"drawScene", "allocations/cube_field/real"},
-         {"floor", "allocations/cube_field/floor"}, "", 1, Goal::zero, 0},
-        {"heap allocations, 100 drawScene, cube_scene", {"drawScene", "allocations/cube_scene/real"},
-         {"floor", "allocations/cube_scene/floor"}, "", 1, Goal::zero, 0},
+        {"heap allocations, 100 drawScene, cube_field", {"drawScene", "allocations/cube_field/real:allocations"},
+         {"floor", "allocations/cube_field/floor:allocations"}, "", 1, Goal::zero, 0},
+        {"heap allocations, 100 drawScene, cube_scene", {"drawScene", "allocations/cube_scene/real:allocations"},
+         {"floor", "allocations/cube_scene/floor:allocations"}, "", 1, Goal::zero, 0},
         {"start-up to first swap", {"cube_scene", "startup/cube_scene"}, {"bare", "startup/bare"}, "ms", 1e3,
          Goal::ratioAtMost, 1.15},
         {"start-up to first swap", {"cube_field", "startup/cube_field"}, {"bare", "startup/bare"}, "ms", 1e3,
@@ -95,9 +95,13 @@ void printTable()
         {"listing, per line", {"file", "listing/file"}, {"/dev/null", "listing/devnull"}, "us", perLine,
          Goal::information, 0},
         {"peak RSS after 100 frames", {"cube_scene", "memory/cube_scene:peakKiB"},
-         {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::differenceAtMost, 8},
+         {"floor", "memory/floor/cube_scene:peakKiB"}, "MiB", perMiB, Goal::differenceAtMost, 8},
         {"peak RSS after 100 frames", {"cube_field", "memory/cube_field:peakKiB"},
-         {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::differenceAtMost, 8},
+         {"floor", "memory/floor/cube_field:peakKiB"}, "MiB", perMiB, Goal::differenceAtMost, 8},
+        {"peak RSS after 100 frames", {"cube_scene", "memory/cube_scene:peakKiB"},
+         {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
+        {"peak RSS after 100 frames", {"cube_field", "memory/cube_field:peakKiB"},
+         {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
     };
 
     std::printf("\nmachine: %u cores, %s; driver: %s\n", std::thread::hardware_concurrency(),
@@ -150,7 +154,6 @@ harness::VirtualDisplay& benchDisplay()
     return display;
 }
 
-void recordFigure(const std::string& key, double value) { figures()[key] = value; }
 
 int main(int argc, char** argv)
 {

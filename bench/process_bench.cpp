@@ -1,6 +1,7 @@
-// Whole programs as processes: time from exec to the first presented frame, and peak
-// resident size after 100 frames, of cube_scene and cube_field against the bare program.
-// The preloaded swap probe stops each run at the chosen swap and reports from inside.
+// Whole programs as processes: time from exec to the first presented frame against the
+// bare program, and peak resident size after 100 frames against the floor program drawing
+// the same frames (and bare). The preloaded swap probe stops each run at the chosen swap
+// and reports from inside.
 #include "bench.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -35,10 +37,17 @@ long long monotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// A program of the build directory and its arguments.
+struct Run {
+    std::string name; // under which its figures are kept
+    std::vector<std::string> command;
+};
+
 // Runs the program from the build directory on the bench display, with its output
 // (cube_field's listing among it) going to /dev/null, until its swap number `swaps`.
-ProbeReport runUntilSwap(const std::string& program, int swaps)
+ProbeReport runUntilSwap(const Run& run, int swaps)
 {
+    const std::string& program = run.command.front();
     const harness::TempDir scratch;
     const std::string reportPath = (scratch.path() / "probe").string();
     std::vector<std::string> environment = harness::programEnvironment(&benchDisplay(), harness::Driver::zink);
@@ -55,11 +64,13 @@ ProbeReport runUntilSwap(const std::string& program, int swaps)
     posix_spawn_file_actions_init(&actions);
     for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
     posix_spawn_file_actions_addchdir_np(&actions, harness::programPath(program).parent_path().c_str());
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (std::size_t i = 1; i < run.command.size(); ++i) argv.push_back(const_cast<char*>(run.command[i].c_str()));
+    argv.push_back(nullptr);
 
     pid_t child = -1;
     const long long start = monotonicNanoseconds();
-    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed) throw std::runtime_error("cannot start " + path + ": " + std::strerror(failed));
 
@@ -81,11 +92,11 @@ ProbeReport runUntilSwap(const std::string& program, int swaps)
     return {static_cast<double>(stamp - start) * 1e-9, kib};
 }
 
-void measureRuns(benchmark::State& state, const std::string& program, int swaps)
+void measureRuns(benchmark::State& state, const Run& run, int swaps)
 {
     for (auto _ : state) {
         try {
-            const ProbeReport report = runUntilSwap(program, swaps);
+            const ProbeReport report = runUntilSwap(run, swaps);
             state.SetIterationTime(report.seconds);
             state.counters["peakKiB"] = static_cast<double>(report.peakKiB);
         } catch (const std::exception& error) {
@@ -98,16 +109,22 @@ void measureRuns(benchmark::State& state, const std::string& program, int swaps)
 // One process per iteration; the repetitions of all of them are interleaved with each other.
 const bool registered = [] {
     for (const char* program : {"cube_scene", "cube_field", "bare"}) {
-        const std::string name = program;
-        benchmark::RegisterBenchmark(("startup/" + name).c_str(),
-                                     [name](benchmark::State& state) { measureRuns(state, name, 1); })
+        const Run run{program, {program}};
+        benchmark::RegisterBenchmark(("startup/" + run.name).c_str(),
+                                     [run](benchmark::State& state) { measureRuns(state, run, 1); })
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11)
             ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("memory/" + name).c_str(),
-                                     [name](benchmark::State& state) { measureRuns(state, name, 100); })
+    }
+    const Run memoryRuns[] = {{"cube_scene", {"cube_scene"}},
+                              {"cube_field", {"cube_field"}},
+                              {"bare", {"bare"}},
+                              {"floor/cube_scene", {"floor_frames", "cube_scene"}},
+                              {"floor/cube_field", {"floor_frames", "cube_field"}}};
+    for (const Run& run : memoryRuns)
+        benchmark::RegisterBenchmark(("memory/" + run.name).c_str(),
+                                     [run](benchmark::State& state) { measureRuns(state, run, 100); })
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
             ->ReportAggregatesOnly(true);
-    }
     return true;
 }();
 

@@ -31,3 +31,8 @@ void generateField(std::mt19937_64& engine, std::ostream& out, FieldPositions& p
         position = glm::vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     }
 }
+
+SceneValues fieldScene(const FieldPositions& positions)
+{
+    return {positions.data(), fieldSize, 24.3f, 200.0f, glm::vec3(0.0f, 0.0f, -10.0f)};
+}

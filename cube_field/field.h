@@ -2,6 +2,8 @@
 // positions in -100 ... 100, and each is printed as it is chosen.
 #pragma once
 
+#include "scene_values.h"
+
 #include <glm/glm.hpp>
 
 #include <array>
@@ -22,3 +24,7 @@ std::uint64_t seedFromTime(std::chrono::system_clock::time_point now);
 
 // Prints the probe value, then one "x,y,z" line per position, each line flushed.
 void generateField(std::mt19937_64& engine, std::ostream& out, FieldPositions& positions);
+
+// cube_field's scene values for its positions: each cube turned 24.3 degrees more than the
+// one before, seen as far as 200.
+SceneValues fieldScene(const FieldPositions& positions);

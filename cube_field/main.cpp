@@ -9,9 +9,7 @@
 int main()
 {
     FieldPositions fieldPositions{};
-    const SceneValues scene{fieldPositions.data(), fieldSize, 24.3f, 200.0f,
-                            glm::vec3(0.0f, 0.0f, -10.0f)};
-    return runViewer(scene, [&fieldPositions] {
+    return runViewer(fieldScene(fieldPositions), [&fieldPositions] {
         std::mt19937_64 engine(seedFromTime(std::chrono::system_clock::now()));
         generateField(engine, std::cout, fieldPositions);
     });

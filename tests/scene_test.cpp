@@ -2,6 +2,7 @@
 // from the back buffer: each pixel is judged against what the camera ought to see there.
 #include "camera.h"
 #include "harness.h"
+#include "scene.h"
 #include "scene_view.h"
 #include "viewer.h"
 
@@ -44,7 +45,7 @@ protected:
     Image drawAt(double time)
     {
         glfwSetTime(time);
-        drawScene(*viewer, scene);
+        drawScene(*viewer, cubeScene);
         std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -57,7 +58,6 @@ protected:
     std::filesystem::path previousDir;
     GLFWwindow* window = nullptr;
     std::optional<Viewer> viewer;
-    const SceneValues scene{cubePositions.data(), 10, 20.0f, 100.0f, glm::vec3(0.0f, 0.0f, -3.0f)};
 };
 
 // A lit, textured surface: neither black nor the marker's white, and clearly coloured.
@@ -100,8 +100,8 @@ TEST_P(FrameAtTime, EachPixelShowsWhatProjectsThere)
     // All ten centres project into the window. Cube 8 stands in front of cube 4 and cube 9
     // in front of cube 5; the other eight show at their centres unless the marker is nearer.
     int centresAccounted = 0;
-    for (std::size_t i = 0; i < cubePositions.size(); ++i) {
-        const std::optional<Pixel> centre = project(cubePositions[i]);
+    for (std::size_t i = 0; i < sceneView::cubePositions.size(); ++i) {
+        const std::optional<Pixel> centre = project(sceneView::cubePositions[i]);
         ASSERT_TRUE(centre) << "cube " << i;
         const int seen = expected.seenAt(*centre);
         if (seen == marker) ++centresAccounted;

@@ -13,7 +13,8 @@
 
 namespace sceneView {
 
-// cube_scene's placements, in drawing order; cube i is turned by 20 * i degrees.
+// cube_scene's placements, in drawing order; cube i is turned by 20 * i degrees. The tests'
+// own copy, kept apart from the program's table so that a changed entry there shows.
 extern const std::array<glm::vec3, 10> cubePositions;
 
 // What a pixel shows: a cube's index, the marker, the background, or unclear when an

@@ -4,6 +4,21 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdint>
+
+glm::mat4 viewMatrix() { return glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f)); }
+
+glm::mat4 projectionMatrix(float farPlane)
+{
+    return glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, farPlane);
+}
+
+glm::mat4 modelMatrix(const SceneValues& scene, std::uint16_t index)
+{
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), scene.positions[index]);
+    return glm::rotate(model, glm::radians(scene.rotationStep * static_cast<float>(index)),
+                       glm::vec3(1.0f, 0.3f, 0.5f));
+}
 
 glm::vec3 lightPosition()
 {
@@ -22,23 +37,16 @@ void drawScene(const Viewer& viewer, const SceneValues& scene)
     glBindTexture(GL_TEXTURE_2D, viewer.surfaceTexture);
     shader.use();
 
-    // The eye sits at (0, 0, 3) looking down -z; the aspect stays 16:9 whatever the window.
-    const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f));
-    const glm::mat4 projection =
-        glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, scene.farPlane);
-    shader.setMat4("view", view);
-    shader.setMat4("projection", projection);
+    shader.setMat4("view", viewMatrix());
+    shader.setMat4("projection", projectionMatrix(scene.farPlane));
     shader.setVec3("lightPos", lightPosition());
-    shader.setVec3("lightColor", glm::vec3(1.0f, 1.0f, 1.0f));
-    shader.setVec3("objectColor", glm::vec3(0.2f, 0.2f, 0.2f));
+    shader.setVec3("lightColor", lightColor);
+    shader.setVec3("objectColor", objectColor);
     shader.setVec3("viewPos", scene.viewerPosition);
 
     glBindVertexArray(viewer.mesh.cubeVao);
-    const glm::vec3 axis(1.0f, 0.3f, 0.5f);
     for (std::uint16_t i = 0; i < scene.count; ++i) {
-        glm::mat4 model = glm::translate(glm::mat4(1.0f), scene.positions[i]);
-        model = glm::rotate(model, glm::radians(scene.rotationStep * static_cast<float>(i)), axis);
-        shader.setMat4("model", model);
+        shader.setMat4("model", modelMatrix(scene, i));
         glDrawArrays(GL_TRIANGLES, 0, 36);
     }
 
@@ -46,10 +54,4 @@ void drawScene(const Viewer& viewer, const SceneValues& scene)
     glBindVertexArray(viewer.mesh.lightVao);
     shader.setMat4("model", glm::translate(glm::mat4(1.0f), lightPosition()));
     glDrawArrays(GL_TRIANGLES, 0, 36);
-}
-
-void renderFrame(GLFWwindow* window, const Viewer& viewer, const SceneValues& scene)
-{
-    drawScene(viewer, scene);
-    glfwSwapBuffers(window);
 }

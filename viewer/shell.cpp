@@ -1,5 +1,5 @@
 // Start-up, the frame loop and shutdown.
-#include "viewer.h"
+#include "parts.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -105,7 +105,8 @@ int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrame
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
         input(window);
-        renderFrame(window, viewer, scene);
+        drawScene(viewer, scene);
+        glfwSwapBuffers(window);
     }
 
     glfwDestroyWindow(window);

@@ -1,5 +1,5 @@
 // The surface texture, decoded from "test.png" in the working directory.
-#include "viewer.h"
+#include "parts.h"
 
 #include <stb_image.h>
 

@@ -3,6 +3,7 @@
 // placement list and scene values.
 #pragma once
 
+#include "scene_values.h"
 #include "shader.h"
 
 #include <GLFW/glfw3.h>
@@ -10,15 +11,6 @@
 
 #include <cstdint>
 #include <functional>
-
-// The per-program part of a frame.
-struct SceneValues {
-    const glm::vec3* positions; // placement list, drawn in index order
-    std::uint16_t count;
-    float rotationStep;         // degrees per cube index
-    float farPlane;
-    glm::vec3 viewerPosition;   // sent as "viewPos"
-};
 
 struct CubeMesh {
     unsigned int cubeVao;
@@ -33,9 +25,6 @@ struct Viewer {
     unsigned int surfaceTexture;
 };
 
-// 36 vertices of a unit cube: position, texture coordinate, normal.
-extern const float vertices[288];
-
 // Creates the 1280 x 720 window with a current OpenGL 4.6 core context and loads the GL
 // entry points. On failure prints one line naming the step and GLFW's reason, terminates
 // GLFW and returns nullptr.
@@ -44,17 +33,23 @@ GLFWwindow* openWindow();
 // Builds the shader program, the mesh and the texture and sets the fixed GL state.
 Viewer setupViewer();
 
-CubeMesh createCubeMesh();
-unsigned int loadSurfaceTexture();
-
 void input(GLFWwindow* window);
 
+// What every frame of both programs shares, and the matrices made of it.
+inline const glm::vec3 lightColor(1.0f, 1.0f, 1.0f);
+inline const glm::vec3 objectColor(0.2f, 0.2f, 0.2f);
+// The eye sits at (0, 0, 3) looking down -z.
+glm::mat4 viewMatrix();
+// 45 degrees high, near 0.1; the aspect stays 16:9 whatever the window.
+glm::mat4 projectionMatrix(float farPlane);
+// Cube `index` of the scene: moved to its place, turned by index times the step about
+// (1, 0.3, 0.5) about its own centre.
+glm::mat4 modelMatrix(const SceneValues& scene, std::uint16_t index);
 // The light circles the origin in the plane y = 0, one turn every 2 pi seconds.
 glm::vec3 lightPosition();
 
-// Draws one frame into the back buffer; renderFrame also presents it.
+// Draws one frame into the back buffer.
 void drawScene(const Viewer& viewer, const SceneValues& scene);
-void renderFrame(GLFWwindow* window, const Viewer& viewer, const SceneValues& scene);
 
 // The whole program: start-up, then frames until Escape or a close request. beforeFrames
 // runs as the last start-up step. Returns the process exit status.

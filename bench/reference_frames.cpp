@@ -1,0 +1,169 @@
+#include "reference_frames.h"
+
+#include "harness.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+const char* const frameUniforms[] = {"view", "projection", "lightPos", "lightColor", "objectColor", "viewPos"};
+
+std::vector<int> locationsOf(unsigned int program)
+{
+    std::vector<int> locations;
+    for (const char* name : frameUniforms) locations.push_back(glGetUniformLocation(program, name));
+    return locations;
+}
+
+const char* const instancedVertexSource = R"(#version 460 core
+layout (location = 0) in vec3 position;
+layout (location = 1) in vec2 texCoord;
+layout (location = 2) in vec3 normal;
+layout (std430, binding = 0) readonly buffer Models { mat4 models[]; };
+uniform mat4 view;
+uniform mat4 projection;
+out vec3 worldPosition;
+out vec2 surfaceCoord;
+out vec3 worldNormal;
+void main()
+{
+    mat4 model = models[gl_InstanceID];
+    vec4 world = model * vec4(position, 1.0);
+    worldPosition = world.xyz;
+    surfaceCoord = texCoord;
+    worldNormal = mat3(model) * normal;
+    gl_Position = projection * view * world;
+}
+)";
+
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels(std::size_t{1280} * 720 * 4);
+    glFinish();
+    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+FieldPositions benchField()
+{
+    FieldPositions positions{};
+    std::mt19937_64 engine(20261221);
+    std::ostream nowhere(nullptr);
+    generateField(engine, nowhere, positions);
+    return positions;
+}
+
+FloorFrame::FloorFrame(const Viewer& viewer, const SceneValues& scene)
+    : viewer(viewer), lightTime(glfwGetTime()), frameLocations(locationsOf(viewer.shader.programId)),
+      modelLocation(glGetUniformLocation(viewer.shader.programId, "model")), view(viewMatrix()),
+      projection(projectionMatrix(scene.farPlane)), light(lightPosition()), viewerPosition(scene.viewerPosition)
+{
+    for (std::uint16_t i = 0; i < scene.count; ++i) models.push_back(modelMatrix(scene, i));
+    marker = glm::translate(glm::mat4(1.0f), light);
+}
+
+void FloorFrame::begin(unsigned int program, const std::vector<int>& locations) const
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, viewer.surfaceTexture);
+    glUseProgram(program);
+    glUniformMatrix4fv(locations[0], 1, GL_FALSE, glm::value_ptr(view));
+    glUniformMatrix4fv(locations[1], 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform3fv(locations[2], 1, glm::value_ptr(light));
+    glUniform3fv(locations[3], 1, glm::value_ptr(lightColor));
+    glUniform3fv(locations[4], 1, glm::value_ptr(objectColor));
+    glUniform3fv(locations[5], 1, glm::value_ptr(viewerPosition));
+}
+
+void FloorFrame::drawMarker() const
+{
+    glUseProgram(viewer.shader.programId);
+    glBindVertexArray(viewer.mesh.lightVao);
+    glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(marker));
+    glDrawArrays(GL_TRIANGLES, 0, 36);
+}
+
+void FloorFrame::draw() const
+{
+    begin(viewer.shader.programId, frameLocations);
+    glBindVertexArray(viewer.mesh.cubeVao);
+    for (const glm::mat4& model : models) {
+        glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(model));
+        glDrawArrays(GL_TRIANGLES, 0, 36);
+    }
+    drawMarker();
+}
+
+InstancedFrame::InstancedFrame(const FloorFrame& floor) : floor(floor)
+{
+    const std::string fragmentSource = harness::readFile("Shaders/OG_F.glsl");
+    const char* sources[] = {instancedVertexSource, fragmentSource.c_str()};
+    const unsigned int stages[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    program = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+        const unsigned int shader = glCreateShader(stages[i]);
+        glShaderSource(shader, 1, &sources[i], nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    int linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) throw std::runtime_error("the instanced program does not link");
+    locations = locationsOf(program);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "texture0"), 0);
+
+    glGenBuffers(1, &modelBuffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, modelBuffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(floor.models.size() * sizeof(glm::mat4)),
+                 floor.models.data(), GL_STATIC_DRAW);
+}
+
+void InstancedFrame::draw() const
+{
+    floor.begin(program, locations);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, modelBuffer);
+    glBindVertexArray(floor.viewer.mesh.cubeVao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(floor.models.size()));
+    floor.drawMarker();
+}
+
+// The light still moves while drawScene runs (it places the marker after all the cubes),
+// so shading may differ in its last bits and the marker's edges by a pixel; a cube turned
+// by one degree more changes far more.
+void requireSamePicture(const Viewer& viewer, const SceneValues& scene, const FloorFrame& floor,
+                        const std::function<void()>& drawOther, const std::string& what)
+{
+    glfwSetTime(floor.lightTime);
+    drawScene(viewer, scene);
+    const std::vector<unsigned char> reference = readFrame();
+    drawOther();
+    const std::vector<unsigned char> other = readFrame();
+    std::size_t lit = 0;
+    std::size_t differing = 0;
+    for (std::size_t pixel = 0; pixel < reference.size(); pixel += 4) {
+        bool differs = false;
+        for (std::size_t channel = pixel; channel < pixel + 3; ++channel)
+            differs = differs || std::abs(reference[channel] - other[channel]) > 2;
+        differing += differs;
+        lit += reference[pixel] + reference[pixel + 1] + reference[pixel + 2] > 0;
+    }
+    const std::size_t pixels = reference.size() / 4;
+    if (lit < pixels / 100) throw std::runtime_error("drawScene draws next to nothing");
+    if (differing > pixels / 200)
+        throw std::runtime_error(what + " draws another picture: " + std::to_string(differing) + " pixels differ");
+}

@@ -1,0 +1,56 @@
+// The frames drawScene is measured against: a floor that issues the same draws with every
+// matrix worked out once and every uniform location cached, and the same cubes in one
+// instanced draw; and the check that each draws drawScene's picture.
+#pragma once
+
+#include "field.h"
+#include "viewer.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The field the benchmarks draw: what cube_field would draw for one fixed seed.
+FieldPositions benchField();
+
+class FloorFrame {
+public:
+    // Places the light where GLFW's clock puts it now; lightTime keeps that moment.
+    FloorFrame(const Viewer& viewer, const SceneValues& scene);
+    void draw() const;
+
+    // Clear, texture, `program` and the six frame uniforms at the given locations.
+    void begin(unsigned int program, const std::vector<int>& locations) const;
+    void drawMarker() const;
+
+    const Viewer& viewer;
+    double lightTime;
+    std::vector<glm::mat4> models;
+
+private:
+    std::vector<int> frameLocations;
+    int modelLocation;
+    glm::mat4 view, projection, marker;
+    glm::vec3 light, viewerPosition;
+};
+
+// The floor's cubes in one draw: each instance reads its model matrix from a storage
+// buffer. The fragment stage is the programs' own, read from the working directory.
+class InstancedFrame {
+public:
+    explicit InstancedFrame(const FloorFrame& floor);
+    void draw() const;
+
+private:
+    const FloorFrame& floor;
+    unsigned int program = 0;
+    unsigned int modelBuffer = 0;
+    std::vector<int> locations;
+};
+
+// Throws unless `drawOther` draws the same picture as drawScene with the clock set back to
+// when the floor placed its light; `what` names it in the message.
+void requireSamePicture(const Viewer& viewer, const SceneValues& scene, const FloorFrame& floor,
+                        const std::function<void()>& drawOther, const std::string& what);
