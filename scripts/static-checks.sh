@@ -11,7 +11,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON -DSANITIZE=ON >/dev/null
 cmake --build "$build" --target glad -j "$jobs" >/dev/null
 
-ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|tests|bench)/"
+ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|tests|bench|sanitizer)/"
 echo "clang-tidy:"
 # -Wno-unknown-warning-option: clang does not know some GCC-only warning flags in the database.
 run-clang-tidy -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option "$ours" \

@@ -1,6 +1,7 @@
 // The camera both programs look through, worked out independently of them: eye at (0, 0, 3)
-// looking down -z, 45 degree vertical field of view, 16:9, near 0.1, far 100, a 1280 x 720
-// window. Also the pixel judgements the tests of both share.
+// looking down -z, 45 degree vertical field of view, 16:9, near 0.1, a 1280 x 720 window.
+// The far plane (100 in cube_scene, 200 in cube_field) changes only depth, not where a point
+// lands, so one value serves both. Also the pixel judgements the tests of both share.
 #pragma once
 
 #include "harness.h"
@@ -17,7 +18,7 @@ constexpr int height = 720;
 constexpr double pi = 3.14159265358979323846;
 constexpr double verticalFieldOfView = 45.0; // degrees
 constexpr double nearPlane = 0.1;
-constexpr double farPlane = 100.0;
+constexpr double farPlane = 100.0; // cube_scene's; where points land does not depend on it
 inline const glm::dvec3 eye(0.0, 0.0, 3.0);
 
 glm::dmat4 viewProjection();
