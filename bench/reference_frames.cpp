@@ -23,26 +23,18 @@ std::vector<int> locationsOf(unsigned int program)
     return locations;
 }
 
-const char* const instancedVertexSource = R"(#version 460 core
-layout (location = 0) in vec3 position;
-layout (location = 1) in vec2 texCoord;
-layout (location = 2) in vec3 normal;
-layout (std430, binding = 0) readonly buffer Models { mat4 models[]; };
-uniform mat4 view;
-uniform mat4 projection;
-out vec3 worldPosition;
-out vec2 surfaceCoord;
-out vec3 worldNormal;
-void main()
+// The programs' own vertex stage, with the model matrix read per instance from a storage
+// buffer instead of the "model" uniform.
+std::string instancedVertexSource()
 {
-    mat4 model = models[gl_InstanceID];
-    vec4 world = model * vec4(position, 1.0);
-    worldPosition = world.xyz;
-    surfaceCoord = texCoord;
-    worldNormal = mat3(model) * normal;
-    gl_Position = projection * view * world;
+    std::string source = harness::readFile("Shaders/OG_V.glsl");
+    const std::string uniform = "uniform mat4 model;";
+    const std::size_t at = source.find(uniform);
+    if (at == std::string::npos) throw std::runtime_error("the vertex stage has no \"" + uniform + "\" to replace");
+    return source.replace(at, uniform.size(),
+                          "layout (std430, binding = 0) readonly buffer Models { mat4 models[]; };\n"
+                          "#define model models[gl_InstanceID]");
 }
-)";
 
 std::vector<unsigned char> readFrame()
 {
@@ -108,8 +100,9 @@ void FloorFrame::draw() const
 
 InstancedFrame::InstancedFrame(const FloorFrame& floor) : floor(floor)
 {
+    const std::string vertexSource = instancedVertexSource();
     const std::string fragmentSource = harness::readFile("Shaders/OG_F.glsl");
-    const char* sources[] = {instancedVertexSource, fragmentSource.c_str()};
+    const char* sources[] = {vertexSource.c_str(), fragmentSource.c_str()};
     const unsigned int stages[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     program = glCreateProgram();
     for (int i = 0; i < 2; ++i) {

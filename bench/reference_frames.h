@@ -36,8 +36,8 @@ private:
     glm::vec3 light, viewerPosition;
 };
 
-// The floor's cubes in one draw: each instance reads its model matrix from a storage
-// buffer. The fragment stage is the programs' own, read from the working directory.
+// The floor's cubes in one draw: the programs' own shaders, read from the working
+// directory, with each instance's model matrix taken from a storage buffer.
 class InstancedFrame {
 public:
     explicit InstancedFrame(const FloorFrame& floor);
