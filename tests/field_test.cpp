@@ -1,17 +1,20 @@
 // The random field without a window: randint against known engine outputs, the seed taken
 // from the clock, and the printed listing with the positions it stands for.
 #include "field.h"
+#include "field_listing.h"
 
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+using testSupport::linesOf;
+using testSupport::parseListing;
 
 namespace {
 
@@ -175,38 +178,22 @@ Generated generate(std::mt19937_64 engine)
     std::ostringstream out;
     generateField(engine, out, g.positions);
     g.text = out.str();
-    std::istringstream in(g.text);
-    for (std::string line; std::getline(in, line);) g.lines.push_back(line);
+    g.lines = linesOf(g.text);
     return g;
 }
 
 TEST(GenerateField, ListingIsProbeThenEveryPositionInRange)
 {
     const Generated g = generate(std::mt19937_64(20251222u));
-    ASSERT_EQ(g.lines.size(), 5001u);
-    ASSERT_EQ(g.text.back(), '\n');
-
-    EXPECT_TRUE(std::regex_match(g.lines[0], std::regex(R"(^-?\d+$)"))) << g.lines[0];
-    EXPECT_LE(std::abs(std::stoi(g.lines[0])), 100);
-
-    const std::regex position(R"(^(-?\d+),(-?\d+),(-?\d+)$)");
+    // The same reading of the listing as the real program's tests: 5001 finished lines, the
+    // probe alone on the first, then "x,y,z" lines within -100 ... 100.
+    const std::vector<glm::dvec3> printed = parseListing(g.text);
+    ASSERT_EQ(printed.size(), std::size_t{fieldSize});
     int wrong = 0;
-    for (std::size_t k = 0; k < fieldSize; ++k) {
-        const std::string& line = g.lines[k + 1];
-        std::smatch parts;
-        if (!std::regex_match(line, parts, position)) {
-            if (wrong++ < 3) ADD_FAILURE() << "line " << k + 2 << ": " << line;
-            continue;
-        }
-        const glm::vec3 printed(std::stof(parts[1]), std::stof(parts[2]), std::stof(parts[3]));
-        for (int axis = 0; axis < 3; ++axis) {
-            const bool inRange = printed[axis] >= -100.0f && printed[axis] <= 100.0f;
-            if (!inRange && wrong++ < 3) ADD_FAILURE() << "line " << k + 2 << " out of range: " << line;
-        }
-        if (printed != g.positions[k] && wrong++ < 3)
-            ADD_FAILURE() << "line " << k + 2 << " is " << line << " but position " << k << " is ("
+    for (std::size_t k = 0; k < fieldSize; ++k)
+        if (glm::vec3(printed[k]) != g.positions[k] && wrong++ < 3)
+            ADD_FAILURE() << "line " << k + 2 << " is " << g.lines[k + 1] << " but position " << k << " is ("
                           << g.positions[k].x << ", " << g.positions[k].y << ", " << g.positions[k].z << ")";
-    }
     EXPECT_EQ(wrong, 0);
 }
 
