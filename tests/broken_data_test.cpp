@@ -1,0 +1,474 @@
+// Damaged, missing or odd data files, each given to the real program in a working directory
+// of its own: the program prints exactly the reports the damage calls for, byte for byte
+// and flushed at once, keeps presenting frames, stays small in memory, and still ends with
+// status 0 on Escape with nothing on standard error.
+#include "field_listing.h"
+#include "harness.h"
+#include "image_files.h"
+#include "running_program.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+using namespace harness;
+using namespace testSupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- the reports ----
+
+const std::string vertexFile = "Shaders/OG_V.glsl";
+const std::string fragmentFile = "Shaders/OG_F.glsl";
+const std::string ruleLine = "\n -- --------------------------------------------------- -- \n";
+
+// What this machine's standard library says when an ifstream set to throw cannot open a
+// file (libstdc++: "basic_ios::clear: iostream error").
+std::string openFailureText()
+{
+    std::ifstream file;
+    file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+    try {
+        file.open("/nonexistent/shader.glsl");
+    } catch (const std::ios_base::failure& e) {
+        return e.what();
+    }
+    return "the open did not fail";
+}
+
+enum class Report { read, vertex, fragment, link, texture };
+
+// The first line of each report, with its line end.
+std::string header(Report report)
+{
+    switch (report) {
+    case Report::read: return "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " + openFailureText() + "\n";
+    case Report::vertex: return "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n";
+    case Report::fragment: return "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT\n";
+    case Report::link: return "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n";
+    case Report::texture: return "failed to load test.png\n";
+    }
+    return "?";
+}
+
+const std::vector<Report> unreadable = {Report::read, Report::vertex, Report::fragment, Report::link};
+
+// Walks `out` through the expected reports in order: each first line byte for byte, then
+// for compile and link reports the driver's log up to the rule line. Returns the logs, and in
+// `end` where the reports stop.
+std::vector<std::string> splitReports(const std::string& out, const std::vector<Report>& expected, std::size_t& end)
+{
+    std::vector<std::string> logs;
+    end = 0;
+    for (const Report report : expected) {
+        const std::string head = header(report);
+        if (out.compare(end, head.size(), head) != 0) {
+            ADD_FAILURE() << "expected at byte " << end << ":\n" << head << "found:\n" << out.substr(end, 300);
+            return logs;
+        }
+        end += head.size();
+        if (report == Report::read || report == Report::texture) continue;
+        const std::size_t rule = out.find(ruleLine, end);
+        if (rule == std::string::npos) {
+            ADD_FAILURE() << "no rule line after:\n" << head << out.substr(end, 300);
+            return logs;
+        }
+        logs.push_back(out.substr(end, rule - end));
+        end = rule + ruleLine.size();
+    }
+    return logs;
+}
+
+
+// ---- damaged files ----
+
+using Damage = std::function<void(const TempDir&)>;
+
+Damage removing(const std::string& relative)
+{
+    return [relative](const TempDir& work) { work.remove(relative); };
+}
+
+Damage writing(const std::string& relative, std::function<std::string()> content)
+{
+    return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
+}
+
+constexpr int side = 16;
+
+// 16 x 16 pixels in four palette colours, in bands.
+std::string palettedPng()
+{
+    const std::string palette("\xdc\x32\x32" "\x32\xbe\x46" "\x32\x5a\xdc" "\xeb\xc8\x28", 12);
+    std::string rows;
+    for (int y = 0; y < side; ++y) {
+        rows += '\0';
+        for (int x = 0; x < side; ++x) rows += static_cast<char>((x / 4 + y / 4) % 4);
+    }
+    return handMadePng(side, side, 8, 3, pngChunk("PLTE", palette), rows);
+}
+
+// 16 x 16 RGBA with 16 bits per sample.
+std::string sixteenBitPng()
+{
+    std::string rows;
+    for (int y = 0; y < side; ++y) {
+        rows += '\0';
+        for (int x = 0; x < side; ++x)
+            for (const int sample : {x * 4000, y * 4000, 30000, 65535})
+                rows += {static_cast<char>(sample >> 8), static_cast<char>(sample & 0xff)};
+    }
+    return handMadePng(side, side, 16, 6, "", rows);
+}
+
+// Claims 100000 x 100000 RGBA (40 GB decoded) but carries a few bytes of pixel data.
+std::string hugeHeaderPng() { return handMadePng(100000, 100000, 8, 6, "", std::string(1000, '\0')); }
+
+// A small picture with the given number of channels, encoded by stb_image_write.
+std::string picture(Format format, int channels)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            for (int c = 0; c < channels; ++c) pixels.push_back(static_cast<unsigned char>((x * 16 + y * 5 + c * 70) & 0xff));
+    return encoded(format, side, side, channels, pixels);
+}
+
+std::string garbage(std::size_t size)
+{
+    std::mt19937 engine(1234);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(engine() & 0xff);
+    return bytes;
+}
+
+std::string original(const std::string& relative) { return readFile(sourceDir() / relative); }
+
+// The real source with text put in right after its #version line.
+std::string afterVersionLine(const std::string& relative, const std::string& inserted)
+{
+    std::string text = original(relative);
+    const std::size_t lineEnd = text.find('\n');
+    return text.insert(lineEnd + 1, inserted);
+}
+
+// The real source claiming GLSL 4.70, a version no OpenGL 4.6 driver knows. (Old GLSL 1.10
+// is no such case: Mesa still compiles it in a core context.)
+std::string futureGlsl(const std::string& relative)
+{
+    std::string text = original(relative);
+    return text.replace(0, text.find('\n'), "#version 470 core");
+}
+
+// The real source with pieces of its text replaced; a piece that is not there fails the
+// test rather than leave the file unbroken.
+std::string edited(const std::string& relative, const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    std::string text = readFile(sourceDir() / relative);
+    for (const auto& [from, to] : changes) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos)
+            ADD_FAILURE() << relative << " no longer contains: " << from;
+        else
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A fragment stage that adds up `count` values named prefix0 ... prefix<count-1>, declared
+// with `declaration` (nothing, or "in float "): each name makes one error of its own, a
+// compile error when undeclared, a link error when no vertex output feeds it. Either way
+// far more log than 1023 characters.
+std::string manyErrors(const std::string& prefix, const std::string& declaration, int count)
+{
+    std::string declarations;
+    std::string sum;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        if (!declaration.empty()) declarations += declaration + name + ";\n";
+        sum += "    sum += " + name + ";\n";
+    }
+    return "#version 460 core\n" + declarations + "out vec4 fragColor;\nvoid main()\n{\n    float sum = 0.0;\n" + sum +
+           "    fragColor = vec4(sum);\n}\n";
+}
+constexpr int manyErrorCount = 30;
+
+// ---- what the compile and link logs must say ----
+
+using LogCheck = std::function<void(const std::vector<std::string>& logs)>;
+
+LogCheck naming(std::size_t index, const std::string& word)
+{
+    return [index, word](const std::vector<std::string>& logs) {
+        ASSERT_LT(index, logs.size());
+        EXPECT_NE(logs[index].find(word), std::string::npos) << "log lacks \"" << word << "\":\n" << logs[index];
+    };
+}
+
+// Every compile and link failure leaves a log saying what went wrong.
+void everyLogSaysSomething(const std::vector<std::string>& logs)
+{
+    for (std::size_t i = 0; i < logs.size(); ++i) EXPECT_NE(logs[i], "") << "log " << i << " is empty";
+}
+
+// The first log was cut to the buffer: it names prefix0 first and stops well before the
+// last of the names.
+LogCheck cutToBuffer(const std::string& prefix)
+{
+    return [prefix](const std::vector<std::string>& logs) {
+        ASSERT_FALSE(logs.empty());
+        const std::string& log = logs[0];
+        EXPECT_EQ(log.size(), 1023u) << "a 1024-byte buffer holds 1023 characters and the terminator";
+        EXPECT_EQ(log.find('\0'), std::string::npos);
+        std::vector<int> named;
+        const std::regex name(prefix + "([0-9]+)");
+        for (std::sregex_iterator it(log.begin(), log.end(), name), last; it != last; ++it)
+            named.push_back(std::stoi((*it)[1]));
+        ASSERT_FALSE(named.empty()) << log;
+        EXPECT_EQ(named.front(), 0) << log;
+        EXPECT_LT(*std::max_element(named.begin(), named.end()), manyErrorCount - 1) << "the log was not cut";
+    };
+}
+
+// ---- the tables ----
+
+struct Case {
+    std::string name;
+    const char* program;
+    Damage damage;
+    std::vector<Report> reports;
+    LogCheck checkLogs = everyLogSaysSomething;
+    bool unprivileged = false; // file modes must apply, so not as root
+};
+
+void PrintTo(const Case& bad, std::ostream* out) { *out << bad.name; }
+
+// The kinds of damage a data file can come to.
+std::vector<Case> damageCases()
+{
+    std::vector<Case> table;
+    for (const auto& [stage, file, compileReport] :
+         {std::tuple{"Vertex", vertexFile, Report::vertex}, std::tuple{"Fragment", fragmentFile, Report::fragment}}) {
+        const std::string f = file;
+        const std::vector<Report> compileFails = {compileReport, Report::link};
+        const std::string s = stage;
+        // The fragment file opens second; either way neither source is assigned.
+        table.push_back({s + "ShaderMissing", "cube_scene", removing(f), unreadable});
+        // Opens, yields nothing: no read report, and an empty source does not compile.
+        table.push_back({s + "ShaderEmpty", "cube_scene", writing(f, [] { return std::string(); }), compileFails});
+        table.push_back({s + "ShaderIsDirectory", "cube_scene",
+                         [f](const TempDir& w) {
+                             w.remove(f);
+                             fs::create_directory(w.path() / f);
+                         },
+                         compileFails});
+        table.push_back({s + "ShaderUnreadable", "cube_scene",
+                         [f](const TempDir& w) { fs::permissions(w.path() / f, fs::perms::none); }, unreadable,
+                         everyLogSaysSomething, true});
+        table.push_back({s + "ShaderBinaryGarbage", "cube_scene", writing(f, [] { return garbage(4096); }), compileFails});
+        // 16 MiB of comment between the version line and the code: read whole, it compiles.
+        table.push_back({s + "Shader16MiB", "cube_scene", writing(f, [f] {
+                             std::string padding;
+                             const std::string line = "// padding that a reader cut short would leave main() out\n";
+                             while (padding.size() < (16u << 20)) padding += line;
+                             return afterVersionLine(f, padding);
+                         }),
+                         {}});
+        table.push_back({s + "ShaderInvalidUtf8", "cube_scene",
+                         writing(f, [f] { return afterVersionLine(f, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }), compileFails});
+        table.push_back({s + "ShaderDanglingSymlink", "cube_scene",
+                         [f](const TempDir& w) {
+                             w.remove(f);
+                             fs::create_symlink("gone.glsl", w.path() / f);
+                         },
+                         unreadable});
+        table.push_back({s + "ShaderWrongGlslVersion", "cube_scene", writing(f, [f] { return futureGlsl(f); }), compileFails});
+    }
+
+    const std::vector<Report> fails = {Report::texture};
+    const auto texture = [](std::function<std::string()> content) { return writing("test.png", std::move(content)); };
+    table.push_back({"TextureMissing", "cube_scene", removing("test.png"), fails});
+    table.push_back({"TextureEmpty", "cube_scene", texture([] { return std::string(); }), fails});
+    table.push_back({"TextureIsDirectory", "cube_scene",
+                     [](const TempDir& w) {
+                         w.remove("test.png");
+                         fs::create_directory(w.path() / "test.png");
+                     },
+                     fails});
+    // Cut after the signature, after the header, inside the pixel data, and just before IEND.
+    const std::vector<std::pair<const char*, std::function<std::size_t(std::size_t)>>> cuts = {
+        {"Signature", [](std::size_t) { return std::size_t{8}; }},
+        {"Header", [](std::size_t) { return std::size_t{33}; }},
+        {"Half", [](std::size_t whole) { return whole / 2; }},
+        {"AllButEnd", [](std::size_t whole) { return whole - 12; }}};
+    for (const auto& [label, length] : cuts)
+        table.push_back({std::string("TextureTruncated") + label, "cube_scene",
+                         texture([length = length] {
+                             const std::string whole = original("test.png");
+                             return whole.substr(0, length(whole.size()));
+                         }),
+                         fails});
+    table.push_back({"TextureNotAnImage", "cube_scene", texture([] { return std::string("a text file, not a picture\n"); }), fails});
+    // stb_image goes by content, not by name: these decode.
+    table.push_back({"TextureIsJpeg", "cube_scene", texture([] { return picture(Format::jpeg, 3); }), {}});
+    table.push_back({"TextureIsBmp", "cube_scene", texture([] { return picture(Format::bmp, 3); }), {}});
+    table.push_back({"TextureHugeHeader", "cube_scene", texture(hugeHeaderPng), fails});
+    table.push_back({"TextureGrey", "cube_scene", texture([] { return picture(Format::png, 1); }), {}});
+    table.push_back({"TextureGreyAlpha", "cube_scene", texture([] { return picture(Format::png, 2); }), {}});
+    table.push_back({"TextureRgb", "cube_scene", texture([] { return picture(Format::png, 3); }), {}});
+    table.push_back({"TexturePaletted", "cube_scene", texture(palettedPng), {}});
+    table.push_back({"Texture16Bit", "cube_scene", texture(sixteenBitPng), {}});
+
+    table.push_back({"ShadersDirectoryMissing", "cube_scene", removing("Shaders"), unreadable});
+    const Damage readOnly = [](const TempDir& w) {
+        fs::permissions(w.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    };
+    table.push_back({"WorkingDirectoryNotWritable", "cube_scene", readOnly, {}, everyLogSaysSomething, true});
+
+    // cube_field: its reports come before its listing.
+    table.push_back({"FieldWithNoDataAtAll", "cube_field",
+                     [](const TempDir& w) {
+                         w.remove("Shaders");
+                         w.remove("test.png");
+                     },
+                     {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture}});
+    table.push_back({"FieldFragmentShaderGarbage", "cube_field", writing(fragmentFile, [] { return garbage(4096); }),
+                     {Report::fragment, Report::link}});
+    table.push_back({"FieldWorkingDirectoryNotWritable", "cube_field", readOnly, {}, everyLogSaysSomething, true});
+    return table;
+}
+
+// What the shader reports hold: the driver's log, cut to the buffer where it is longer.
+std::vector<Case> reportCases()
+{
+    const std::vector<Report> vertexFails = {Report::vertex, Report::link};
+    const std::vector<Report> fragmentFails = {Report::fragment, Report::link};
+    const auto both = [](const LogCheck& first, const LogCheck& second) {
+        return [first, second](const std::vector<std::string>& logs) {
+            first(logs);
+            second(logs);
+        };
+    };
+    return {
+        {"NormalStart", "cube_scene", [](const TempDir&) {}, {}},
+        {"FieldVertexFileMissing", "cube_field", removing(vertexFile), unreadable},
+        {"VertexUndeclaredName", "cube_scene",
+         writing(vertexFile, [] { return edited(vertexFile, {{"projection * view * world", "projection * view * wrongWorld"}}); }),
+         vertexFails, both(everyLogSaysSomething, naming(0, "wrongWorld"))},
+        {"FragmentUndeclaredName", "cube_scene",
+         writing(fragmentFile, [] { return edited(fragmentFile, {{"vec4(lightColor, 1.0)", "vec4(wrongColour, 1.0)"}}); }),
+         fragmentFails, both(everyLogSaysSomething, naming(0, "wrongColour"))},
+        // Both stages compile; only linking finds them at odds.
+        {"FragmentInputNeverWritten", "cube_scene",
+         writing(fragmentFile,
+                 [] {
+                     return edited(fragmentFile, {{"in vec3 worldNormal;\n", "in vec3 worldNormal;\nin vec3 strayInput;\n"},
+                                                  {"vec4(lightColor, 1.0)", "vec4(lightColor + strayInput, 1.0)"}});
+                 }),
+         {Report::link}, naming(0, "strayInput")},
+        {"UniformTypesDisagree", "cube_scene",
+         writing(vertexFile,
+                 [] {
+                     return edited(vertexFile, {{"uniform mat4 model;\n", "uniform mat4 model;\nuniform float lightColor;\n"},
+                                                {"projection * view * world;", "projection * view * world * lightColor;"}});
+                 }),
+         {Report::link}, naming(0, "lightColor")},
+        {"CompileLogLongerThanBuffer", "cube_scene",
+         writing(fragmentFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
+         cutToBuffer("missing")},
+        {"LinkLogLongerThanBuffer", "cube_scene",
+         writing(fragmentFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }), {Report::link},
+         cutToBuffer("stray")},
+    };
+}
+
+// ---- the test ----
+
+class BrokenData : public ::testing::TestWithParam<Case>, public RunningProgram {};
+
+TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
+{
+    const Case& bad = GetParam();
+    SpawnOptions options;
+    if (bad.unprivileged) {
+        options.user = unprivilegedUser();
+        if (options.user) {
+            handOver(work.path(), *options.user);
+            handOver(display.runtimeDir(), *options.user);
+        }
+    }
+    bad.damage(work);
+
+    const Window window = start(bad.program, {}, options);
+    ASSERT_NE(window, noWindow);
+    const int frames = countFrames(display.connection(), window, 1s);
+    EXPECT_GT(frames, 0) << "frames stopped";
+    // A decoded 40 GB image, or a shader file held many times over, would show here.
+    const std::optional<long> peakKiB = peakResidentKiB(program->pid());
+    ASSERT_TRUE(peakKiB);
+    EXPECT_LT(*peakKiB, 1024L * 1024) << "peak resident memory in KiB";
+    // Everything printed at start-up is flushed by now, while the program still runs.
+    const std::string outBeforeEscape = program->out();
+
+    const std::optional<int> status = expectCleanEscape(window);
+
+    const std::string out = program->out();
+    std::size_t end = 0;
+    const std::vector<std::string> logs = splitReports(out, bad.reports, end);
+    if (HasFailure()) return;
+    bad.checkLogs(logs);
+    EXPECT_EQ(outBeforeEscape.substr(0, end), out.substr(0, end)) << "reports not flushed at once";
+    if (std::string(bad.program) == "cube_field")
+        parseListing(out.substr(end));
+    else
+        EXPECT_EQ(out.substr(end), "") << "output after the reports";
+
+    std::cout << "[observed] " << bad.name << ": " << frames << " frames in 1 s, peak " << *peakKiB / 1024
+              << " MiB, status " << (status ? *status : -1) << std::endl;
+}
+
+const auto caseName = [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Damage, BrokenData, ::testing::ValuesIn(damageCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Reports, BrokenData, ::testing::ValuesIn(reportCases()), caseName);
+
+// With MESA_DEBUG set, Mesa prints every GL error the program raises on standard error.
+// A normal start of either program raises none; a program that failed to link does, which
+// shows that the variable takes effect here.
+std::string standardErrorWithMesaDebug(const char* program, const Damage& damage)
+{
+    RunningProgram running;
+    damage(running.work);
+    const Window window = running.start(program, {"MESA_DEBUG=1"});
+    if (window == noWindow) return running.program->err();
+    EXPECT_GT(countFrames(running.display.connection(), window, 1s), 0) << "frames stopped";
+    EXPECT_EQ(holdKeyUntilExit(running.display.connection(), window, XK_Escape, *running.program), 0);
+    return running.program->err();
+}
+
+TEST(MesaDebug, NormalStartRaisesNoGlError)
+{
+    for (const char* program : {"cube_scene", "cube_field"}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(standardErrorWithMesaDebug(program, [](const TempDir&) {}), "");
+    }
+
+    const std::string err = standardErrorWithMesaDebug("cube_scene", removing(vertexFile));
+    EXPECT_NE(err.find("GL_INVALID_OPERATION"), std::string::npos) << err;
+}
+
+} // namespace
