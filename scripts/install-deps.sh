@@ -14,28 +14,27 @@ packages=(
   xvfb mesa-vulkan-drivers libgl1-mesa-dri
   valgrind clang-tidy cppcheck
 )
-# GLFW must be 3.4 or later: older releases cannot force the X11 platform.
-glfwPackages=(libglfw3 libglfw3-dev)
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' || return 1
-  case " ${glfwPackages[*]} " in
-    *" $1 "*) dpkg --compare-versions "$(dpkg-query -W -f='${Version}' "$1")" ge 3.4 ;;
-  esac
+  # GLFW must be 3.4 or later: older releases cannot force the X11 platform. libglfw3-dev
+  # depends on the libglfw3 of its own version.
+  [ "$1" != libglfw3-dev ] || dpkg --compare-versions "$(dpkg-query -W -f='${Version}' "$1")" ge 3.4
 }
 
 missing() {
   local p out=()
-  for p in "${packages[@]}" "${glfwPackages[@]}"; do installed "$p" || out+=("$p"); done
+  for p in "${packages[@]}"; do installed "$p" || out+=("$p"); done
   echo "${out[*]}"
 }
 
 todo=$(missing)
 [ -n "$todo" ] || exit 0
+named=${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}
 
 . /etc/os-release 2>/dev/null || true
 if [ "${ID:-}" != debian ] && [ "${ID_LIKE:-}" != debian ]; then
-  echo "install-deps: not a Debian system; missing: $todo"
+  echo "install-deps: not a Debian system; missing: $named"
   exit 1
 fi
 
@@ -43,7 +42,7 @@ fi
 # nothing else does.
 trixieForGlfw=false
 case " $todo " in
-  *" libglfw3 "* | *" libglfw3-dev "*) [ "${VERSION_CODENAME:-}" = bookworm ] && trixieForGlfw=true ;;
+  *" libglfw3-dev "*) [ "${VERSION_CODENAME:-}" != bookworm ] || trixieForGlfw=true ;;
 esac
 
 sudo=()
@@ -52,10 +51,10 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
     sudo=(sudo)
   elif $trixieForGlfw; then
-    echo "install-deps: missing: $todo; as root run: bash $here/install-deps.sh"
+    echo "install-deps: missing: $named; as root run: bash $here/install-deps.sh"
     exit 1
   else
-    echo "install-deps: missing: $todo; as root run: apt-get install --no-install-recommends $todo"
+    echo "install-deps: missing: $named; as root run: apt-get install --no-install-recommends $todo"
     exit 1
   fi
 fi
@@ -85,8 +84,4 @@ aptGet update
 aptGet install --no-install-recommends $todo
 
 todo=$(missing)
-if [ -n "$todo" ]; then
-  case " $todo " in *" libglfw3"*) note=" (GLFW must be 3.4 or later)" ;; *) note="" ;; esac
-  echo "install-deps: still missing: $todo$note"
-  exit 1
-fi
+[ -z "$todo" ] || { echo "install-deps: still missing: ${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}"; exit 1; }
