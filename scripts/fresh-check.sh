@@ -89,7 +89,7 @@ checkRelease() {
       for m in proc sys dev dev/pts dev/shm; do mount --bind "/$m" "$root/$m"; done
       [ -s "$root/etc/resolv.conf" ] || cp /etc/resolv.conf "$root/etc/resolv.conf"
       cp "$work/repo.bundle" "$root/tmp/repo.bundle"
-      step clone inRoot "$root" 'git clone -q /tmp/repo.bundle /root/cubes'
+      step clone inRoot "$root" 'ls -ld /root && git clone -q /tmp/repo.bundle /root/cubes'
     fi
     if [ -z "$failed" ]; then
       step 'make run' inRoot "$root" 'cd /root/cubes && make run'
