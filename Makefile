@@ -3,12 +3,13 @@
 # make test   install what is missing, build, run every test on private virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
+# make fresh-check  make run and make test in new Debian 12 and 13 roots (root only; not in CI)
 BUILD ?= build
 PROGRAM ?= cube_scene
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench check sanitize memcheck static-checks clean
+.PHONY: deps configure build run test bench check sanitize memcheck static-checks fresh-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -61,6 +62,11 @@ memcheck: build
 
 static-checks: deps
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
+
+# The committed HEAD, cloned into root's home of minimal Debian roots made by debootstrap.
+# RELEASES=trixie checks one.
+fresh-check:
+	bash scripts/fresh-check.sh $(RELEASES)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD)

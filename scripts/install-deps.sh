@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs every system package that building, testing and benchmarking need.
-# Idempotent: when everything is present it changes nothing. Runs as root or through sudo.
+# Idempotent: when everything is present it changes nothing and needs no rights, so any user
+# can run it. To install it needs root or sudo; without either it names what is missing and
+# the command that installs it.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/debian-archive.sh"
 
 packages=(
   build-essential cmake pkg-config python3-glad
@@ -11,56 +15,73 @@ packages=(
   valgrind clang-tidy cppcheck
 )
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
-    echo "install-deps: not root and no sudo; install these packages yourself: ${packages[*]}"; exit 1
-  fi
-fi
-
-# GLFW must be 3.4 or later: older releases cannot force the X11 platform.
-glfwOk() { pkg-config --atleast-version=3.4 glfw3 2>/dev/null; }
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' || return 1
+  # GLFW must be 3.4 or later: older releases cannot force the X11 platform. libglfw3-dev
+  # depends on the libglfw3 of its own version.
+  [ "$1" != libglfw3-dev ] || dpkg --compare-versions "$(dpkg-query -W -f='${Version}' "$1")" ge 3.4
+}
 
 missing() {
   local p out=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || out+=("$p")
-  done
+  for p in "${packages[@]}"; do installed "$p" || out+=("$p"); done
   echo "${out[*]}"
 }
 
 todo=$(missing)
-if [ -z "$todo" ] && glfwOk; then exit 0; fi
+[ -n "$todo" ] || exit 0
+named=${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}
 
 . /etc/os-release 2>/dev/null || true
 if [ "${ID:-}" != debian ] && [ "${ID_LIKE:-}" != debian ]; then
-  echo "install-deps: not a Debian system; missing: ${todo:-none} $(glfwOk || echo 'GLFW >= 3.4')"
+  echo "install-deps: not a Debian system; missing: $named"
   exit 1
+fi
+
+# Debian 12 ships GLFW 3.3: libglfw3 and libglfw3-dev come from Debian 13, pinned so that
+# nothing else does.
+trixieForGlfw=false
+case " $todo " in
+  *" libglfw3-dev "*) [ "${VERSION_CODENAME:-}" != bookworm ] || trixieForGlfw=true ;;
+esac
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  # sudo -v may ask for a password, so only where someone can type it.
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
+    sudo=(sudo)
+  elif $trixieForGlfw; then
+    echo "install-deps: missing: $named; as root run: bash $here/install-deps.sh"
+    exit 1
+  else
+    echo "install-deps: missing: $named; as root run: apt-get install --no-install-recommends $todo"
+    exit 1
+  fi
 fi
 
 aptGet() { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -y -q -o Dpkg::Use-Pty=0 "$@"; }
 
-if [ "${VERSION_CODENAME:-}" = bookworm ]; then
-  # Debian 12 ships GLFW 3.3. Take only libglfw3 and libglfw3-dev from Debian 13;
-  # everything else keeps coming from Debian 12.
+if $trixieForGlfw; then
+  if ! archive=$(debianArchive bookworm); then
+    echo "install-deps: GLFW 3.4 comes from Debian 13 (trixie), but no Debian archive serving bookworm was found in /etc/apt/sources.list or /etc/apt/sources.list.d/ to take it from"
+    exit 1
+  fi
   src=/etc/apt/sources.list.d/glfw-trixie.sources
   pin=/etc/apt/preferences.d/glfw-trixie
-  if [ ! -f "$src" ] || [ ! -f "$pin" ]; then
-    printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: trixie' \
-      'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-      "${sudo[@]}" tee "$src" >/dev/null
-    printf '%s\n' 'Package: *' 'Pin: release n=trixie' 'Pin-Priority: 100' '' \
-      'Package: libglfw3 libglfw3-dev' 'Pin: release n=trixie' 'Pin-Priority: 990' |
-      "${sudo[@]}" tee "$pin" >/dev/null
+  source=$(printf '%s\n' 'Types: deb' "URIs: $archive" 'Suites: trixie' 'Components: main' \
+    'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg')
+  pinning=$(printf '%s\n' 'Package: *' 'Pin: release n=trixie' 'Pin-Priority: 100' '' \
+    'Package: libglfw3 libglfw3-dev' 'Pin: release n=trixie' 'Pin-Priority: 990')
+  if [ "$(cat "$src" 2>/dev/null)" != "$source" ] || [ "$(cat "$pin" 2>/dev/null)" != "$pinning" ]; then
+    echo "install-deps: adding $src (trixie from $archive) and $pin (only libglfw3 and libglfw3-dev from it), since Debian 12 has only GLFW 3.3"
+    echo "$source" | "${sudo[@]}" tee "$src" >/dev/null
+    echo "$pinning" | "${sudo[@]}" tee "$pin" >/dev/null
   fi
 fi
 
 aptGet update
-aptGet install --no-install-recommends ${todo} libglfw3 libglfw3-dev
+# shellcheck disable=SC2086 # one word per package
+aptGet install --no-install-recommends $todo
 
-if ! glfwOk; then
-  echo "install-deps: GLFW >= 3.4 is not available from this system's archive (found $(pkg-config --modversion glfw3 2>/dev/null || echo none))"
-  exit 1
-fi
 todo=$(missing)
-if [ -n "$todo" ]; then echo "install-deps: still missing: $todo"; exit 1; fi
+[ -z "$todo" ] || { echo "install-deps: still missing: ${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}"; exit 1; }

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Tries the README's two commands as a newcomer would: in a minimal Debian root (debootstrap
+# minbase plus g++, cmake, make, git) per release, on a clone of this checkout's HEAD in root's
+# home there, as root with a clean environment: `make run`, then `make test`. Prints one line
+# per release. Needs root; downloads several hundred packages, so CI does not run it.
+#   bash scripts/fresh-check.sh [RELEASE...]      (default: bookworm trixie)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/debian-archive.sh"
+top=$(git -C "$here" rev-parse --show-toplevel)
+[ $# -gt 0 ] || set -- bookworm trixie
+releases=("$@")
+logs=$top/build-fresh-check
+
+[ "$(id -u)" -eq 0 ] || { echo "fresh-check: needs root (debootstrap, mount, chroot)"; exit 1; }
+. /etc/os-release
+if ! mirror=$(debianArchive "${VERSION_CODENAME:-}"); then
+  echo "fresh-check: no Debian archive serving '${VERSION_CODENAME:-}' in this machine's apt sources"
+  exit 1
+fi
+if ! command -v debootstrap >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap >/dev/null
+fi
+
+# Job control gives each release its own process group, so clean-up can stop all of one.
+set -m
+work=$(mktemp -d /var/tmp/fresh-check.XXXXXX)
+pids=()
+
+# Processes whose root directory is $1.
+rootPids() {
+  local p
+  for p in /proc/[0-9]*; do [ "$(readlink "$p/root" 2>/dev/null)" != "$1" ] || echo "${p#/proc/}"; done
+}
+
+# Ends what still runs in the roots (Xvfb, a test), unmounts, removes the roots; the logs stay.
+cleanUp() {
+  set +e
+  local pid release root left="" running m
+  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  for release in "${releases[@]}"; do
+    root=$work/$release
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      running=$(rootPids "$root")
+      [ -n "$running" ] || break
+      # shellcheck disable=SC2086 # one word per pid
+      kill -KILL $running 2>/dev/null
+      sleep 0.5
+    done
+    for m in $(awk -v under="$root/" 'index($5, under) == 1 { print $5 }' /proc/self/mountinfo | sort -r); do
+      umount "$m" 2>/dev/null || umount -l "$m" || left="$left $m"
+    done
+  done
+  if [ -z "$left" ]; then rm -rf --one-file-system "$work"; else echo "fresh-check: left $work, still mounted:$left"; fi
+}
+trap cleanUp EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$logs"
+head=$(git -C "$top" rev-parse --short HEAD)
+branch=$(git -C "$top" symbolic-ref -q HEAD || true)
+git -C "$top" bundle create -q "$work/repo.bundle" HEAD ${branch:+"$branch"}
+if [ -n "$(git -C "$top" status --porcelain)" ]; then
+  echo "fresh-check: the working tree has uncommitted changes; checking the committed HEAD $head only"
+fi
+echo "fresh-check: $head on ${releases[*]} from $mirror; logs in $logs/"
+
+inRoot() {
+  env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    chroot "$1" /bin/bash -c "$2"
+}
+
+# Writes RELEASE's line to its .result file; everything else goes to its log.
+checkRelease() {
+  local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m
+  local times="" failed="" verdict
+  step() {  # NAME COMMAND...: runs it, notes its seconds and a failure
+    t=$SECONDS
+    echo "=== fresh-check: $1"
+    if "${@:2}"; then echo "=== $1: ok"; else failed="$failed, $1 failed"; echo "=== $1: FAILED"; fi
+    times="$times, $1 $((SECONDS - t)) s"
+  }
+  {
+    mkdir -m 755 "$root"
+    step debootstrap debootstrap --variant=minbase --include=g++,cmake,make,git "$release" "$root" "$mirror"
+    if [ -z "$failed" ]; then
+      for m in proc sys dev dev/pts dev/shm; do mount --bind "/$m" "$root/$m"; done
+      [ -s "$root/etc/resolv.conf" ] || cp /etc/resolv.conf "$root/etc/resolv.conf"
+      cp "$work/repo.bundle" "$root/tmp/repo.bundle"
+      step clone inRoot "$root" 'ls -ld /root && git clone -q /tmp/repo.bundle /root/cubes'
+    fi
+    if [ -z "$failed" ]; then
+      step 'make run' inRoot "$root" 'cd /root/cubes && make run'
+      step 'make test' inRoot "$root" 'cd /root/cubes && make test'
+    fi
+  } >"$log" 2>&1 </dev/null
+  if [ -z "$failed" ]; then verdict=pass; else verdict="FAIL (${failed#, })"; fi
+  echo "$release: $verdict in $((SECONDS - start)) s (${times#, }); log: $log" >"$logs/$release.result"
+}
+
+rm -f "$logs"/*.result
+for release in "${releases[@]}"; do
+  checkRelease "$release" &
+  pids+=("$!")
+done
+wait || true
+
+status=0
+for release in "${releases[@]}"; do
+  if [ -s "$logs/$release.result" ]; then cat "$logs/$release.result"; else echo "$release: FAIL (stopped early); log: $logs/$release.log"; fi
+  grep -q "^$release: pass" "$logs/$release.result" 2>/dev/null || status=1
+done
+exit "$status"
