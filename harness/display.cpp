@@ -1,0 +1,119 @@
+#include "display.h"
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace harness {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Our Xlib connection must not kill the test when the server goes away or a window
+// vanishes under a request.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay()
+{
+    XSetErrorHandler(ignoreXError);
+
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    server = fork();
+    if (server == 0) {
+        close(ready[0]);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    // Xvfb writes the display number it chose once it accepts connections.
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    displayName = ":" + number;
+    x = XOpenDisplay(displayName.c_str());
+    if (!x) throw std::runtime_error("cannot connect to " + displayName);
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (x) XCloseDisplay(x);
+    if (server > 0) {
+        // Asked politely, Xvfb removes its lock and socket; a server that does not
+        // finish in time must not hang the test.
+        kill(server, SIGTERM);
+        const auto deadline = Clock::now() + std::chrono::seconds(10); // cppcheck 2.10 cannot read 10s here
+        while (waitpid(server, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(server, SIGKILL);
+                waitpid(server, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+}
+
+void VirtualDisplay::stopServer()
+{
+    // Our own connection goes first: Xlib would end this process on a lost server.
+    if (x) XCloseDisplay(x);
+    x = nullptr;
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    server = -1;
+}
+
+std::vector<std::string> programEnvironment(const VirtualDisplay* display, Driver driver)
+{
+    // Start from our own environment, less anything that points at a display or a driver.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=",
+                                              "MESA_", "LIBGL_", "GALLIUM_", "XAUTHORITY="};
+        bool keep = true;
+        for (const char* prefix : dropped) keep = keep && entry.rfind(prefix, 0) != 0;
+        if (keep) env.push_back(entry);
+    }
+    if (driver == Driver::noDisplay || !display) return env;
+    env.push_back("DISPLAY=" + display->name());
+    env.push_back("XDG_RUNTIME_DIR=" + display->runtimeDir().string());
+    if (driver == Driver::zink) {
+        env.emplace_back("MESA_LOADER_DRIVER_OVERRIDE=zink");
+        env.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
+    }
+    return env;
+}
+
+void useDisplayInProcess(const VirtualDisplay& display)
+{
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", display.runtimeDir().c_str(), 1);
+    setenv("MESA_LOADER_DRIVER_OVERRIDE", "zink", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
+
+} // namespace harness

@@ -1,0 +1,142 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace harness {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::optional<User> unprivilegedUser()
+{
+    if (geteuid() != 0) return std::nullopt;
+    // cppcheck-suppress getpwnamCalled ; the tests look the user up from one thread only
+    const passwd* entry = getpwnam("nobody");
+    if (!entry) throw std::runtime_error("no user nobody");
+    return User{entry->pw_uid, entry->pw_gid};
+}
+
+void handOver(const fs::path& dir, const User& user)
+{
+    if (chown(dir.c_str(), user.uid, user.gid) != 0)
+        throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
+}
+
+Process::Process(const fs::path& executable, const fs::path& workDir,
+                 const std::vector<std::string>& environment, const SpawnOptions& options)
+{
+    // Everything the child needs is made before fork: after it only plain system calls.
+    const std::string outPath = (capture.path() / "out").string();
+    const std::string errPath = (capture.path() / "err").string();
+    const std::string directory = workDir.string();
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    // Another user may not be able to enter the build tree (a checkout in root's home is
+    // closed to others), so it runs a copy of the program from a folder of its own.
+    fs::path runnable = executable;
+    if (options.user) {
+        runnable = capture.path() / executable.filename();
+        fs::copy_file(executable, runnable);
+        handOver(capture.path(), *options.user);
+    }
+    const std::string program = runnable.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+    child = fork();
+    if (child < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    if (child > 0) return;
+
+    const auto moveTo = [](int fd, int target) {
+        if (fd < 0 || dup2(fd, target) < 0) _exit(126);
+        if (fd != target) close(fd);
+    };
+    moveTo(open("/dev/null", O_RDONLY), 0);
+    moveTo(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (options.standardOutput == captureOutput)
+        moveTo(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    else if (options.standardOutput == closedOutput)
+        close(1);
+    else
+        moveTo(options.standardOutput, 1);
+    if (options.user) {
+        if (setgroups(0, nullptr) != 0 || setgid(options.user->gid) != 0 ||
+            setuid(options.user->uid) != 0)
+            _exit(126);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+}
+
+Process::~Process()
+{
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!status) {
+        int raw = 0;
+        const pid_t done = waitpid(child, &raw, WNOHANG);
+        if (done == child) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            break;
+        }
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return status;
+}
+
+bool Process::running() { return !wait(0ms); }
+
+std::string Process::out() const { return readFile(capture.path() / "out"); }
+std::string Process::err() const { return readFile(capture.path() / "err"); }
+
+std::optional<long> peakResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return std::nullopt;
+}
+
+std::optional<double> cpuSeconds(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    // The command name in parentheses may hold spaces; fields are counted after it.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    unsigned long long userTicks = 0, systemTicks = 0;
+    // Field 3 (the state) comes first; utime and stime are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) userTicks = std::stoull(field);
+        if (number == 15) systemTicks = std::stoull(field);
+    }
+    if (!fields) return std::nullopt;
+    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace harness

@@ -1,0 +1,63 @@
+// A child process started as a user would start the program (a working directory, an
+// environment, perhaps another user or another standard output), its output captured, and
+// what /proc tells of it.
+#pragma once
+
+#include "files.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// A user to run a child as when file modes must matter: root reads anything.
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+// "nobody" when the tests run as root; nullopt otherwise (the tests are unprivileged already).
+std::optional<User> unprivilegedUser();
+// Makes a private directory of ours (a TempDir, the display's runtime dir) that user's own.
+void handOver(const std::filesystem::path& dir, const User& user);
+
+constexpr int captureOutput = -2; // standard output to a file, read back with out()
+constexpr int closedOutput = -1;  // the child starts with descriptor 1 closed
+struct SpawnOptions {
+    std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
+    int standardOutput = captureOutput; // captureOutput, closedOutput or a descriptor to hand over
+};
+
+// A child process started in a given working directory and environment, its standard
+// error (and unless told otherwise its standard output) going to files. Killed if still
+// running when this goes away.
+class Process {
+public:
+    Process(const std::filesystem::path& executable, const std::filesystem::path& workDir,
+            const std::vector<std::string>& environment, const SpawnOptions& options = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return child; }
+    // The exit status, or 128 + signal number if a signal ended it; nullopt on timeout.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    bool running();
+    std::string out() const;
+    std::string err() const;
+
+private:
+    pid_t child = -1;
+    std::optional<int> status;
+    TempDir capture;
+};
+
+// Read from /proc while the process lives (or is not yet reaped); nullopt once it is gone.
+std::optional<long> peakResidentKiB(pid_t pid);    // VmHWM
+std::optional<double> cpuSeconds(pid_t pid);       // user + system time
+
+} // namespace harness

@@ -1,0 +1,226 @@
+#include "window.h"
+
+#include <X11/Xlib.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <stb_image_write.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace harness {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::optional<unsigned long> windowPid(Display* x, Window window)
+{
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> pid;
+    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && count == 1)
+        pid = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+} // namespace
+
+Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
+{
+    const auto pid = static_cast<unsigned long>(process.pid());
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && process.running()) {
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = None;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == None; ++i) {
+                XWindowAttributes attributes;
+                if (windowPid(x, children[i]) == pid &&
+                    XGetWindowAttributes(x, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+            }
+            if (children) XFree(children);
+        }
+        if (found != None) return found;
+        std::this_thread::sleep_for(50ms);
+    }
+    return None;
+}
+
+std::string windowTitle(Display* x, Window window)
+{
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(x, window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
+Size windowSize(Display* x, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+Rgb Image::at(int column, int row) const
+{
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(row) * width + column) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+bool Image::writePng(const fs::path& path) const
+{
+    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+Image capture(Display* x, Window window)
+{
+    const Size size = windowSize(x, window);
+    Image image;
+    XImage* shot = XGetImage(x, window, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+    if (!shot) return image;
+    image.width = size.width;
+    image.height = size.height;
+    image.rgb.resize(static_cast<std::size_t>(size.width) * size.height * 3);
+    // A 24-bit TrueColor visual: channels sit at the positions of their masks.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<std::uint8_t>((pixel >> shift) & 0xff);
+    };
+    for (int row = 0; row < size.height; ++row)
+        for (int column = 0; column < size.width; ++column) {
+            const unsigned long pixel = XGetPixel(shot, column, row);
+            std::uint8_t* out = &image.rgb[(static_cast<std::size_t>(row) * size.width + column) * 3];
+            out[0] = channel(pixel, shot->red_mask);
+            out[1] = channel(pixel, shot->green_mask);
+            out[2] = channel(pixel, shot->blue_mask);
+        }
+    XDestroyImage(shot);
+    return image;
+}
+
+namespace {
+
+// Calls onDamage for each presentation seen until it returns false or the time is up.
+template <typename OnDamage>
+void watchDamage(Display* x, Window window, std::chrono::milliseconds during, OnDamage onDamage)
+{
+    int eventBase = 0, errorBase = 0;
+    if (!XDamageQueryExtension(x, &eventBase, &errorBase)) return;
+    const Damage damage = XDamageCreate(x, window, XDamageReportNonEmpty);
+    XFlush(x);
+    const auto deadline = Clock::now() + during;
+    bool more = true;
+    while (more && Clock::now() < deadline) {
+        while (more && XPending(x)) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                XDamageSubtract(x, damage, None, None);
+                more = onDamage();
+            }
+        }
+        if (!more) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd fd{ConnectionNumber(x), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    }
+    XDamageDestroy(x, damage);
+    XSync(x, False);
+}
+
+} // namespace
+
+int countFrames(Display* x, Window window, std::chrono::milliseconds during)
+{
+    int frames = 0;
+    watchDamage(x, window, during, [&] {
+        ++frames;
+        return true;
+    });
+    return frames;
+}
+
+bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout)
+{
+    int seen = 0;
+    watchDamage(x, window, timeout, [&] { return ++seen < frames; });
+    return seen >= frames;
+}
+
+bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && process.running()) {
+        if (!waitForFrames(x, window, 1, 1s)) continue;
+        const Image image = capture(x, window);
+        if (std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; })) return true;
+    }
+    return false;
+}
+
+void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold)
+{
+    keyDown(x, window, keysym);
+    std::this_thread::sleep_for(hold);
+    keyUp(x, keysym);
+}
+
+void keyDown(Display* x, Window window, unsigned long keysym)
+{
+    XSetInputFocus(x, window, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), True, CurrentTime);
+    XFlush(x);
+}
+
+void keyUp(Display* x, unsigned long keysym)
+{
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), False, CurrentTime);
+    XFlush(x);
+}
+
+std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
+                                    std::chrono::milliseconds timeout)
+{
+    keyDown(x, window, keysym);
+    const std::optional<int> status = process.wait(timeout);
+    keyUp(x, keysym);
+    return status;
+}
+
+void requestClose(Display* x, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XFlush(x);
+}
+
+} // namespace harness

@@ -1,0 +1,69 @@
+// The program's window seen from outside, as a person meets it: found by its process,
+// its title and size, its pixels, the frames it presents, keys pressed in it and the
+// window manager's close request.
+#pragma once
+
+#include "display.h"
+#include "process.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The top-level window of the process (by _NET_WM_PID), once it is mapped; noWindow if the
+// process ends first or no window shows up in time.
+Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout = 60s);
+std::string windowTitle(Display* x, Window window);
+
+struct Size {
+    int width;
+    int height;
+};
+Size windowSize(Display* x, Window window);
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb; // rows top-down
+    Rgb at(int column, int row) const;
+    bool writePng(const std::filesystem::path& path) const;
+};
+Image capture(Display* x, Window window);
+
+// Counts the frames the window presents during the given time, by the damage that each
+// presentation leaves on the window.
+int countFrames(Display* x, Window window, std::chrono::milliseconds during);
+
+// Waits until the window has presented at least `frames` frames; false on timeout.
+bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout = 60s);
+
+// Waits until the window shows a drawn frame: a presentation that leaves something other
+// than black. Mapping the window damages it, and the driver may present black frames
+// before the first one it drew. False if the process ends first or the time is up.
+bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout = 60s);
+
+// Presses and releases a key as a person does: held for longer than a frame, since the
+// programs look at key state once per frame.
+void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold = 300ms);
+void keyDown(Display* x, Window window, unsigned long keysym);
+void keyUp(Display* x, unsigned long keysym);
+
+// Holds the key down until the process ends (or the time is up) and then lets go, as a
+// person does with a slow program: one that looks at key state once per frame sees the
+// key however long its frames take. Returns the process's wait() result.
+std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// The close request a window manager sends: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
+void requestClose(Display* x, Window window);
+
+} // namespace harness
