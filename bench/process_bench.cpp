@@ -37,9 +37,10 @@ long long monotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// A program of the build directory and its arguments.
+// A program of the build directory and its arguments. cppcheck misses the use of the name,
+// which is only read where the runs are registered.
 struct Run {
-    std::string name; // under which its figures are kept
+    std::string name; // cppcheck-suppress unusedStructMember ; under which its figures are kept
     std::vector<std::string> command;
 };
 
