@@ -42,9 +42,16 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     const std::string outPath = (capture.path() / "out").string();
     const std::string errPath = (capture.path() / "err").string();
     const std::string directory = workDir.string();
+    // Another user gets a home of its own, as logging in would give it: the driver keeps its
+    // shader cache under $HOME and complains on standard error when it cannot.
+    std::vector<std::string> childEnvironment;
+    for (const std::string& entry : environment)
+        if (!options.user || (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0))
+            childEnvironment.push_back(entry);
+    if (options.user) childEnvironment.push_back("HOME=" + capture.path().string());
     std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.reserve(childEnvironment.size() + 1);
+    for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     // Another user may not be able to enter the build tree (a checkout in root's home is
     // closed to others), so it runs a copy of the program from a folder of its own.
