@@ -326,14 +326,15 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
         ASSERT_GE(farFacePixels().size(), 100u);
         std::vector<int> levels;
         for (const Pixel p : farFacePixels()) levels.push_back(image.at(p.column, p.row).g);
-        const auto [darkest, lightest] = std::minmax_element(levels.begin(), levels.end());
-        EXPECT_GT(*lightest, *darkest * 3 / 2) << "the texels do not show";
-        const int quarter = (*lightest - *darkest) / 4;
+        const int darkest = *std::min_element(levels.begin(), levels.end());
+        const int lightest = *std::max_element(levels.begin(), levels.end());
+        EXPECT_GT(lightest, darkest * 3 / 2) << "the texels do not show";
+        const int quarter = (lightest - darkest) / 4;
         const auto between = std::count_if(levels.begin(), levels.end(), [&](int level) {
-            return level > *darkest + quarter && level < *lightest - quarter;
+            return level > darkest + quarter && level < lightest - quarter;
         });
         EXPECT_GE(between, static_cast<std::ptrdiff_t>(levels.size() / 3))
-            << "of " << levels.size() << " pixels of cube 1, from " << *darkest << " to " << *lightest;
+            << "of " << levels.size() << " pixels of cube 1, from " << darkest << " to " << lightest;
         break;
     }
     }

@@ -51,12 +51,15 @@ std::string listingAt(std::int64_t nanoseconds)
 {
     std::mt19937_64 engine(static_cast<std::uint32_t>(static_cast<std::uint64_t>(nanoseconds)));
     const auto next = [&engine] { return std::to_string(-100 + static_cast<int>(engine() % 201)); };
-    std::string listing = next() + "\n";
+    std::string listing = next() + '\n';
     for (int k = 0; k < 5000; ++k) {
-        // Three draws in this order: x, then y, then z.
-        const std::string x = next();
-        const std::string y = next();
-        listing += x + "," + y + "," + next() + "\n";
+        // x, then y, then z
+        listing += next();
+        listing += ',';
+        listing += next();
+        listing += ',';
+        listing += next();
+        listing += '\n';
     }
     return listing;
 }

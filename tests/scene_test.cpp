@@ -223,6 +223,7 @@ TEST_F(Frame, FacesAreBrighterWithTheLightInFrontThanBehind)
     }
 
     std::map<int, int> judged; // pixels judged on each cube
+    int wrong = 0;
     for (const Pixel p : grid(128, 72)) {
         const std::optional<FaceHit> hit = expected[0].faceAt(p);
         if (!hit || hit->seen == marker) continue;
@@ -237,8 +238,14 @@ TEST_F(Frame, FacesAreBrighterWithTheLightInFrontThanBehind)
             const double time = 2.0 * pi * k / times;
             const glm::dvec3 light(std::cos(time), 0.0, std::sin(time));
             const double cosine = glm::dot(hit->normal, glm::normalize(light - hit->point));
-            if (cosine > most) most = cosine, front = k;
-            if (cosine < least) least = cosine, behind = k;
+            if (cosine > most) {
+                most = cosine;
+                front = k;
+            }
+            if (cosine < least) {
+                least = cosine;
+                behind = k;
+            }
         }
         if (most < 0.25 || least > -0.1) continue;
         ++judged[hit->seen];
@@ -246,11 +253,13 @@ TEST_F(Frame, FacesAreBrighterWithTheLightInFrontThanBehind)
         const Rgb unlit = frames[behind].at(p.column, p.row);
         const int litSum = lit.r + lit.g + lit.b;
         const int unlitSum = unlit.r + unlit.g + unlit.b;
-        EXPECT_GT(litSum, unlitSum * 4 / 3 + 15)
-            << "cube " << hit->seen << ": light in front (time " << front << "/" << times << ", cosine " << most
-            << ") " << describe(p, lit) << ", behind (time " << behind << "/" << times << ", cosine " << least
-            << ") " << describe(p, unlit);
+        if (litSum <= unlitSum * 4 / 3 + 15 && wrong++ < 8)
+            ADD_FAILURE() << "cube " << hit->seen << " not clearly brighter with the light in front (at " << front
+                          << "/" << times << " of its turn, cosine " << most << ") " << describe(p, lit)
+                          << " than behind (at " << behind << "/" << times << ", cosine " << least << ") "
+                          << describe(p, unlit);
     }
+    EXPECT_EQ(wrong, 0) << "pixels not clearly brighter with the light in front";
     // Only cube 0, about which the light circles, and cube 9 next to the circle have faces
     // that the light both clearly faces and clearly leaves; the others are too far from it.
     EXPECT_GE(judged[0], 200);
