@@ -84,19 +84,22 @@ protected:
         return previous;
     }
 
-    // The same, with the marker clear of `pixels` too. Near the eye's side of its circle
-    // the marker hides much of the window, the far cubes included, for about a quarter turn.
-    Image captureClearOf(Window window, const std::vector<Pixel>& pixels)
+    // The same, with `pixels` of a cube showing it: neither the marker, which near the eye's
+    // side of its circle hides much of the window (the far cubes included) for about a
+    // quarter turn, nor the black of a presentation half done.
+    Image captureShowing(Window window, const std::vector<Pixel>& pixels)
     {
         Image image;
         for (int attempt = 0; attempt < 20; ++attempt) {
             image = captureFaceClear(window);
-            if (std::none_of(pixels.begin(), pixels.end(),
-                             [&image](Pixel p) { return isMarkerWhite(image.at(p.column, p.row)); }))
+            if (std::none_of(pixels.begin(), pixels.end(), [&image](Pixel p) {
+                    const Rgb c = image.at(p.column, p.row);
+                    return isMarkerWhite(c) || isBlack(c);
+                }))
                 return image;
             std::this_thread::sleep_for(300ms);
         }
-        ADD_FAILURE() << "no screenshot with the marker clear of the pixels judged";
+        ADD_FAILURE() << "no screenshot in which the pixels judged show their cube";
         return image;
     }
 };
@@ -282,7 +285,7 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
     ASSERT_NE(window, noWindow);
     EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
     const Image image =
-        texture.shows == Shows::fineDetail ? captureClearOf(window, farFacePixels()) : captureFaceClear(window);
+        texture.shows == Shows::fineDetail ? captureShowing(window, farFacePixels()) : captureFaceClear(window);
     std::array<Rgb, 4> face;
     std::string seen;
     for (std::size_t i = 0; i < face.size(); ++i) {
