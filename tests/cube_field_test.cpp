@@ -1,6 +1,6 @@
 // The real cube_field in a window on a private display: the listing it prints before its
-// first frame, the cubes its screenshot shows where the printed positions project, and
-// how it ends.
+// first frame, and at a stopped clock the one its seed gives; the cubes its screenshot shows
+// where the printed positions project; and how it ends.
 #include "camera.h"
 #include "field_listing.h"
 #include "fixed_clock.h"

@@ -1,5 +1,6 @@
-// cube_scene's frame drawn in this process with the light at chosen times and read back
-// from the back buffer: each pixel is judged against what the camera ought to see there.
+// cube_scene's frame drawn in this process with the light at chosen times, and one cube turned
+// to show each face, read back from the back buffer: each pixel is judged against what the
+// camera ought to see there.
 #include "camera.h"
 #include "harness.h"
 #include "scene_view.h"
@@ -327,8 +328,9 @@ TEST_P(FaceShown, WithTheImageTheRightWayRound)
                 const glm::dvec3 world(a * offset.x, b * offset.y, 0.5);
                 const glm::dvec3 onCube(toCube * glm::dvec4(world, 1.0));
                 const CornerUv* corner = &face.corners[0];
-                for (const CornerUv& c : face.corners)
-                    if (glm::length(c.position - onCube) < glm::length(corner->position - onCube)) corner = &c;
+                for (const CornerUv& candidate : face.corners)
+                    if (glm::length(candidate.position - onCube) < glm::length(corner->position - onCube))
+                        corner = &candidate;
                 const Pixel p = *project(world);
                 const Rgb c = image.at(p.column, p.row);
                 EXPECT_EQ(hue(c), hueAt(corner->uv))
