@@ -11,7 +11,7 @@ packages=(
   build-essential cmake pkg-config python3-glad
   libglfw3-dev libglm-dev libstb-dev libgl-dev
   libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev zlib1g-dev
-  xvfb mesa-vulkan-drivers libgl1-mesa-dri
+  xvfb mesa-vulkan-drivers libgl1-mesa-dri faketime
   valgrind clang-tidy cppcheck
 )
 

@@ -1,8 +1,9 @@
 // The real cube_field in a window on a private display: the listing it prints before its
-// first frame, the cubes its screenshot shows where the printed positions project, and
-// how it ends.
+// first frame, and at a stopped clock the one its seed gives; the cubes its screenshot shows
+// where the printed positions project; and how it ends.
 #include "camera.h"
 #include "field_listing.h"
+#include "fixed_clock.h"
 #include "harness.h"
 #include "running_program.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -126,11 +128,39 @@ private:
 // brightest texel colour still has one channel well below full.
 bool isMarker(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
+// A lattice of pixels over the square about a cube's projected outline, or nothing for a
+// cube behind or beside the eye; finer for near cubes, which are larger.
+std::vector<Pixel> latticeOver(const glm::dvec3& position)
+{
+    std::vector<Pixel> pixels;
+    const std::optional<Pixel> centre = project(position);
+    const double depth = eye.z - position.z;
+    if (!centre || depth < 1.0) return pixels;
+    const int radius = static_cast<int>(cubeRadius / (depth * pixelAtUnitDepth)) + 3;
+    const int step = std::max(1, radius / 8);
+    for (int dy = -radius; dy <= radius; dy += step)
+        for (int dx = -radius; dx <= radius; dx += step) {
+            const Pixel p{centre->column + dx, centre->row + dy};
+            if (p.column >= 0 && p.column < width && p.row >= 0 && p.row < height) pixels.push_back(p);
+        }
+    return pixels;
+}
+
+// A wall clock, 2024-05-01 12:00:00.903210789 UTC, that gives a field whose last listed cube
+// shows whole in the lower left, in front of everything near it and mostly clear of the
+// marker's path, with several cubes nearer than 25 and more beyond a depth of 101.
+constexpr std::int64_t chosenClock = 1714564800903210789;
+
 class CubeField : public ::testing::Test, public RunningProgram {
 protected:
     // Starts cube_field with Mesa reporting every GL error on standard error, and waits
-    // until its window shows a first frame.
-    Window start() { return RunningProgram::start("cube_field", {"MESA_DEBUG=1"}, {}, FirstFrame::drawn); }
+    // until its window shows a first frame; `clock` may stop its wall clock.
+    Window start(const std::vector<std::string>& clock = {})
+    {
+        std::vector<std::string> environment{"MESA_DEBUG=1"};
+        environment.insert(environment.end(), clock.begin(), clock.end());
+        return RunningProgram::start("cube_field", environment, {}, FirstFrame::drawn);
+    }
 };
 
 TEST_F(CubeField, WholeListingIsOutBeforeTheFirstFrameAndNothingAfter)
@@ -148,13 +178,20 @@ TEST_F(CubeField, WholeListingIsOutBeforeTheFirstFrameAndNothingAfter)
     EXPECT_EQ(program->out(), atFirstFrame) << "printed more after the first frame";
 }
 
+// At the chosen clock, so that the field is the same every run: its last cube, its near
+// cubes (turned each by its own index) and its cubes beyond a depth of 100 are in view.
 TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
 {
-    const Window window = start();
+    const Window window = start(frozenClock(chosenClock));
     ASSERT_NE(window, noWindow);
     ASSERT_TRUE(waitForFrames(display.connection(), window, 2));
+    ASSERT_TRUE(program->out() == listingAt(chosenClock)) << "not the chosen clock's field";
     const std::vector<glm::dvec3> positions = parseListing(program->out());
     ASSERT_EQ(positions.size(), 5000u);
+    int nearInView = 0;
+    for (const glm::dvec3& position : positions) nearInView += project(position) && eye.z - position.z < 25.0;
+    ASSERT_GE(nearInView, 3);
+    ASSERT_TRUE(project(positions.back()));
     // Once in a few thousand runs a cube sits on the eye and fills the whole window.
     for (const glm::dvec3& position : positions)
         if (glm::length(position - eye) < cubeRadius + nearPlane) GTEST_SKIP() << "a cube encloses the eye";
@@ -187,8 +224,9 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
     EXPECT_EQ(wrongCentres, 0) << "of " << centres << " centres";
     // Some 270 cubes are in view on average, so fewer centres would be a field far from
     // uniform. Only about fifteen lie at a depth of 101 or more, beyond a far plane of 100,
-    // and now and then none: they are counted, not required.
+    // and in a random field now and then none; the chosen field has them.
     EXPECT_GE(centres, 50);
+    EXPECT_GE(farCentres, 5);
 
     // A grid over the window and a finer lattice over each cube in view: what must be a
     // cube is lit, and what must be background is black. Near cubes are large enough for
@@ -197,16 +235,8 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
     for (int row = 4; row < height; row += 8)
         for (int column = 4; column < width; column += 8) pixels.push_back({column, row});
     for (const glm::dvec3& position : positions) {
-        const std::optional<Pixel> centre = project(position);
-        const double depth = eye.z - position.z;
-        if (!centre || depth < 1.0) continue;
-        const int radius = static_cast<int>(cubeRadius / (depth * pixelAtUnitDepth)) + 3;
-        const int step = std::max(1, radius / 8);
-        for (int dy = -radius; dy <= radius; dy += step)
-            for (int dx = -radius; dx <= radius; dx += step) {
-                const Pixel p{centre->column + dx, centre->row + dy};
-                if (p.column >= 0 && p.column < width && p.row >= 0 && p.row < height) pixels.push_back(p);
-            }
+        const std::vector<Pixel> lattice = latticeOver(position);
+        pixels.insert(pixels.end(), lattice.begin(), lattice.end());
     }
 
     int lit = 0;
@@ -228,14 +258,56 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
             ADD_FAILURE() << (seen == Seen::cube ? "cube expected " : "background expected ") << describe(p, colour);
     }
     EXPECT_EQ(wrong, 0) << "of " << lit << " cube, " << black << " background and " << marker << " marker pixels";
+    // The last listed cube is drawn last of all, and shows over most of its outline.
+    int lastLit = 0;
+    for (const Pixel p : latticeOver(positions.back())) {
+        const Rgb colour = image.at(p.column, p.row);
+        lastLit += expected.at(p) == Seen::cube && !isMarker(colour) && !isBlack(colour);
+    }
+    EXPECT_GE(lastLit, 60) << "the last listed cube, at (" << positions.back().x << ", " << positions.back().y
+                           << ", " << positions.back().z << "), barely shows";
     EXPECT_GT(marker, 0) << "no marker seen";
     EXPECT_GT(lit, 500);
     EXPECT_GT(black, 5000);
     std::cout << "[observed] " << centres << " centres (" << farCentres << " at a depth of 101 or more), " << lit
-              << " cube, " << black << " background and " << marker << " marker pixels" << std::endl;
+              << " cube, " << black << " background and " << marker << " marker pixels; " << lastLit
+              << " of the last cube" << std::endl;
     keepIfFailed(image);
 
     expectCleanEscape(window);
 }
+
+// Runs at one stopped clock print one listing, the one that clock's nanosecond count gives;
+// one of the clocks has the top bit of its low 32 set, where a seed taken as signed would
+// differ.
+class CubeFieldAtClock : public CubeField, public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(CubeFieldAtClock, TwoRunsPrintTheListingItsSeedGives)
+{
+    const std::int64_t clock = GetParam();
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run) {
+        const Window window = start(frozenClock(clock));
+        ASSERT_NE(window, noWindow);
+        runs.push_back(program->out());
+        expectCleanEscape(window);
+    }
+    const std::vector<std::string> expected = linesOf(listingAt(clock));
+    ASSERT_EQ(expected.size(), 5001u);
+    for (const std::string& run : runs) {
+        const std::vector<std::string> lines = linesOf(run);
+        EXPECT_EQ(lines.size(), expected.size());
+        const auto [seen, wanted] = std::mismatch(lines.begin(), lines.end(), expected.begin(), expected.end());
+        if (seen != lines.end() || wanted != expected.end())
+            ADD_FAILURE() << "line " << (seen - lines.begin()) + 1 << " is \"" << (seen != lines.end() ? *seen : "")
+                          << "\", the seed gives \"" << (wanted != expected.end() ? *wanted : "") << "\"";
+    }
+    EXPECT_TRUE(runs[0] == runs[1]) << "two runs at one clock printed different listings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, CubeFieldAtClock, ::testing::Values(chosenClock, std::int64_t{1714564800121721789}),
+                         [](const ::testing::TestParamInfo<std::int64_t>& info) {
+                             return "Seed" + std::to_string(static_cast<std::uint32_t>(info.param));
+                         });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -86,6 +87,25 @@ protected:
         }
         ADD_FAILURE() << "no settled screenshot with cube 0's face clear of the marker";
         return previous;
+    }
+
+    // The same, with `pixels` of a cube showing it: neither the marker, which near the eye's
+    // side of its circle hides much of the window (the far cubes included) for about a
+    // quarter turn, nor the black of a presentation half done.
+    Image captureShowing(Window window, const std::vector<Pixel>& pixels)
+    {
+        Image image;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            image = captureFaceClear(window);
+            if (std::none_of(pixels.begin(), pixels.end(), [&image](Pixel p) {
+                    const Rgb c = image.at(p.column, p.row);
+                    return isMarkerWhite(c) || isBlack(c);
+                }))
+                return image;
+            std::this_thread::sleep_for(300ms);
+        }
+        ADD_FAILURE() << "no screenshot in which the pixels judged show their cube";
+        return image;
     }
 };
 
@@ -189,7 +209,50 @@ constexpr Quadrants colours16 = {
 // the image changes the signs or the ratio of the two vertical steps checked below.
 constexpr Quadrants greys = {{{190, 200}, {100, 200}, {20, 200}, {140, 200}}};
 
-enum class Shows { blackTexel, colours, greys };
+// A 256 x 256 checkerboard of single dark and light grey texels: cube 1, the farthest,
+// shows some five texels to a pixel. Even lit head-on its light grey stays short of the
+// marker's white.
+std::string checkerboardPng()
+{
+    constexpr int size = 256;
+    std::vector<unsigned char> texels(static_cast<std::size_t>(size) * size);
+    for (int row = 0; row < size; ++row)
+        for (int column = 0; column < size; ++column)
+            texels[static_cast<std::size_t>(row) * size + column] = (row + column) % 2 ? 170 : 20;
+    return encoded(Format::png, size, size, 1, texels);
+}
+
+// The pixels of cube 1's largest face in view, clear of its outline; the light hardly
+// changes across them, the light's circle being far away.
+const std::vector<Pixel>& farFacePixels()
+{
+    static const std::vector<Pixel> pixels = [] {
+        const ExpectedFrame frame(0.0);
+        const Pixel centre = *project(cubePositions[1]);
+        std::vector<std::vector<Pixel>> faces; // the pixels of each face, by its normal
+        std::vector<glm::dvec3> normals;
+        for (int dy = -40; dy <= 40; dy += 2)
+            for (int dx = -40; dx <= 40; dx += 2) {
+                const Pixel p{centre.column + dx, centre.row + dy};
+                const std::optional<FaceHit> hit = frame.faceAt(p);
+                if (!hit || hit->seen != 1) continue;
+                std::size_t face = 0;
+                while (face < normals.size() && glm::dot(normals[face], hit->normal) < 0.999) ++face;
+                if (face == normals.size()) {
+                    normals.push_back(hit->normal);
+                    faces.emplace_back();
+                }
+                faces[face].push_back(p);
+            }
+        std::vector<Pixel> largest;
+        for (const std::vector<Pixel>& face : faces)
+            if (face.size() > largest.size()) largest = face;
+        return largest;
+    }();
+    return pixels;
+}
+
+enum class Shows { blackTexel, colours, greys, fineDetail };
 
 struct TextureCase {
     const char* name;
@@ -208,6 +271,7 @@ const TextureCase textureCases[] = {
     {"GreyAlpha", [] { return eightBitPng(greys, 2); }, Shows::greys},
     {"Rgb", [] { return eightBitPng(colours8, 3); }, Shows::colours},
     {"Rgb16", [] { return sixteenBitPng(colours16); }, Shows::colours},
+    {"Checkerboard", checkerboardPng, Shows::fineDetail},
 };
 
 // Test names and failure messages show the case's name.
@@ -226,7 +290,8 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
     const Window window = start();
     ASSERT_NE(window, noWindow);
     EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
-    const Image image = captureFaceClear(window);
+    const Image image =
+        texture.shows == Shows::fineDetail ? captureShowing(window, farFacePixels()) : captureFaceClear(window);
     std::array<Rgb, 4> face;
     std::string seen;
     for (std::size_t i = 0; i < face.size(); ++i) {
@@ -259,6 +324,26 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
         EXPECT_GT(right, 0) << seen;
         EXPECT_GT(left, 2.5 * right) << seen;
         EXPECT_LT(left, 9.0 * right) << seen;
+        break;
+    }
+    case Shows::fineDetail: {
+        expectStablePixels(image, Surface::grey);
+        // Sampled linearly from the full-size image, each far pixel blends the four texels
+        // about its point, dark and light in parts that vary from pixel to pixel: most land
+        // well between the face's darkest and lightest. Taken from the nearest texel alone,
+        // each pixel is one of the two greys.
+        ASSERT_GE(farFacePixels().size(), 100u);
+        std::vector<int> levels;
+        for (const Pixel p : farFacePixels()) levels.push_back(image.at(p.column, p.row).g);
+        const int darkest = *std::min_element(levels.begin(), levels.end());
+        const int lightest = *std::max_element(levels.begin(), levels.end());
+        EXPECT_GT(lightest, darkest * 3 / 2) << "the texels do not show";
+        const int quarter = (lightest - darkest) / 4;
+        const auto between = std::count_if(levels.begin(), levels.end(), [&](int level) {
+            return level > darkest + quarter && level < lightest - quarter;
+        });
+        EXPECT_GE(between, static_cast<std::ptrdiff_t>(levels.size() / 3))
+            << "of " << levels.size() << " pixels of cube 1, from " << darkest << " to " << lightest;
         break;
     }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -44,6 +45,23 @@ std::vector<glm::dvec3> parseListing(const std::string& listing)
     }
     EXPECT_EQ(wrong, 0);
     return positions;
+}
+
+std::string listingAt(std::int64_t nanoseconds)
+{
+    std::mt19937_64 engine(static_cast<std::uint32_t>(static_cast<std::uint64_t>(nanoseconds)));
+    const auto next = [&engine] { return std::to_string(-100 + static_cast<int>(engine() % 201)); };
+    std::string listing = next() + '\n';
+    for (int k = 0; k < 5000; ++k) {
+        // x, then y, then z
+        listing += next();
+        listing += ',';
+        listing += next();
+        listing += ',';
+        listing += next();
+        listing += '\n';
+    }
+    return listing;
 }
 
 } // namespace testSupport

@@ -1,5 +1,6 @@
-// cube_scene's frame drawn in this process with the light at chosen times and read back
-// from the back buffer: each pixel is judged against what the camera ought to see there.
+// cube_scene's frame drawn in this process with the light at chosen times, and one cube turned
+// to show each face, read back from the back buffer: each pixel is judged against what the
+// camera ought to see there.
 #include "camera.h"
 #include "harness.h"
 #include "scene.h"
@@ -8,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,34 @@ protected:
     {
         glfwSetTime(time);
         drawScene(*viewer, cubeScene);
+        return readBack();
+    }
+
+    // One cube at the origin turned by `model`, through the viewer's own program, mesh and
+    // texture and the shared camera, lit from the eye; "viewPos" behind it, as cube_scene
+    // sends it, puts no highlight on the face turned to the eye.
+    Image drawCube(const glm::mat4& model)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, viewer->surfaceTexture);
+        const Shader& shader = viewer->shader;
+        shader.use();
+        shader.setMat4("view", glm::mat4(1.0f));
+        shader.setMat4("projection", glm::mat4(viewProjection()));
+        shader.setVec3("lightPos", glm::vec3(eye));
+        shader.setVec3("lightColor", glm::vec3(1.0f));
+        shader.setVec3("objectColor", glm::vec3(0.2f));
+        shader.setVec3("viewPos", glm::vec3(0.0f, 0.0f, -3.0f));
+        glBindVertexArray(viewer->mesh.cubeVao);
+        shader.setMat4("model", model);
+        glDrawArrays(GL_TRIANGLES, 0, 36);
+        return readBack();
+    }
+
+    static Image readBack()
+    {
         std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -175,5 +208,139 @@ TEST_F(Frame, FrontFaceShowsTheImageUpright)
         }
     }
 }
+
+// The light circles the cubes, so at some times it is in front of a face and at others
+// behind it. Wherever a pixel shows the same face of a cube at two such times, clear of the
+// marker, it is clearly brighter with the light in front: the shading follows the light's
+// position and the face's normal turned with its cube (cube 9 is turned by 180 degrees).
+TEST_F(Frame, FacesAreBrighterWithTheLightInFrontThanBehind)
+{
+    constexpr int times = 16;
+    std::vector<Image> frames;
+    std::vector<ExpectedFrame> expected;
+    for (int k = 0; k < times; ++k) {
+        const double time = 2.0 * pi * k / times;
+        frames.push_back(drawAt(time));
+        expected.emplace_back(time);
+    }
+
+    std::map<int, int> judged; // pixels judged on each cube
+    int wrong = 0;
+    for (const Pixel p : grid(128, 72)) {
+        const std::optional<FaceHit> hit = expected[0].faceAt(p);
+        if (!hit || hit->seen == marker) continue;
+        // The cosine between the face's normal and the way to the light, at the times when
+        // the marker leaves the pixel to the cube; its largest and smallest.
+        int front = -1;
+        int behind = -1;
+        double most = -1.0;
+        double least = 1.0;
+        for (int k = 0; k < times; ++k) {
+            if (expected[k].seenAt(p) != hit->seen) continue;
+            const double time = 2.0 * pi * k / times;
+            const glm::dvec3 light(std::cos(time), 0.0, std::sin(time));
+            const double cosine = glm::dot(hit->normal, glm::normalize(light - hit->point));
+            if (cosine > most) {
+                most = cosine;
+                front = k;
+            }
+            if (cosine < least) {
+                least = cosine;
+                behind = k;
+            }
+        }
+        if (most < 0.25 || least > -0.1) continue;
+        ++judged[hit->seen];
+        const Rgb lit = frames[front].at(p.column, p.row);
+        const Rgb unlit = frames[behind].at(p.column, p.row);
+        const int litSum = lit.r + lit.g + lit.b;
+        const int unlitSum = unlit.r + unlit.g + unlit.b;
+        if (litSum <= unlitSum * 4 / 3 + 15 && wrong++ < 8)
+            ADD_FAILURE() << "cube " << hit->seen << " not clearly brighter with the light in front (at " << front
+                          << "/" << times << " of its turn, cosine " << most << ") " << describe(p, lit)
+                          << " than behind (at " << behind << "/" << times << ", cosine " << least << ") "
+                          << describe(p, unlit);
+    }
+    EXPECT_EQ(wrong, 0) << "pixels not clearly brighter with the light in front";
+    // Only cube 0, about which the light circles, and cube 9 next to the circle have faces
+    // that the light both clearly faces and clearly leaves; the others are too far from it.
+    EXPECT_GE(judged[0], 200);
+    EXPECT_GE(judged[9], 30);
+}
+
+// --- Each face's texture ---
+
+// A face corner in the cube's own space and its texture coordinate.
+struct CornerUv {
+    glm::dvec3 position;
+    glm::dvec2 uv;
+};
+
+// A turn of the cube that brings one face to the eye, and the texture coordinates of
+// that face's corners. The coordinates are the mesh's table written out again here, not
+// read from `vertices`, so that a changed coordinate shows.
+struct FaceTurn {
+    const char* name;
+    glm::dvec3 outward; // the face's normal in the cube's own space
+    double degrees;
+    glm::dvec3 axis;
+    std::array<CornerUv, 4> corners;
+};
+
+void PrintTo(const FaceTurn& face, std::ostream* out) { *out << face.name; }
+
+// u runs with x on the z and y faces and with y on the x faces; v runs with y on the z
+// faces and against z on the others.
+const FaceTurn faceTurns[] = {
+    {"MinusZ", {0, 0, -1}, 180, {0, 1, 0},
+     {{{{-0.5, -0.5, -0.5}, {0, 0}}, {{0.5, -0.5, -0.5}, {1, 0}}, {{0.5, 0.5, -0.5}, {1, 1}}, {{-0.5, 0.5, -0.5}, {0, 1}}}}},
+    {"PlusZ", {0, 0, 1}, 0, {0, 1, 0},
+     {{{{-0.5, -0.5, 0.5}, {0, 0}}, {{0.5, -0.5, 0.5}, {1, 0}}, {{0.5, 0.5, 0.5}, {1, 1}}, {{-0.5, 0.5, 0.5}, {0, 1}}}}},
+    {"MinusX", {-1, 0, 0}, 90, {0, 1, 0},
+     {{{{-0.5, 0.5, 0.5}, {1, 0}}, {{-0.5, 0.5, -0.5}, {1, 1}}, {{-0.5, -0.5, -0.5}, {0, 1}}, {{-0.5, -0.5, 0.5}, {0, 0}}}}},
+    {"PlusX", {1, 0, 0}, -90, {0, 1, 0},
+     {{{{0.5, 0.5, 0.5}, {1, 0}}, {{0.5, 0.5, -0.5}, {1, 1}}, {{0.5, -0.5, -0.5}, {0, 1}}, {{0.5, -0.5, 0.5}, {0, 0}}}}},
+    {"MinusY", {0, -1, 0}, -90, {1, 0, 0},
+     {{{{-0.5, -0.5, -0.5}, {0, 1}}, {{0.5, -0.5, -0.5}, {1, 1}}, {{0.5, -0.5, 0.5}, {1, 0}}, {{-0.5, -0.5, 0.5}, {0, 0}}}}},
+    {"PlusY", {0, 1, 0}, 90, {1, 0, 0},
+     {{{{-0.5, 0.5, -0.5}, {0, 1}}, {{0.5, 0.5, -0.5}, {1, 1}}, {{0.5, 0.5, 0.5}, {1, 0}}, {{-0.5, 0.5, 0.5}, {0, 0}}}}},
+};
+
+// test.png's quadrants: red top left, green top right, blue bottom left, yellow bottom
+// right; its top row is loaded at v = 1.
+char hueAt(const glm::dvec2& uv) { return uv.y > 0.5 ? (uv.x < 0.5 ? 'r' : 'g') : (uv.x < 0.5 ? 'b' : 'y'); }
+
+class FaceShown : public Frame, public ::testing::WithParamInterface<FaceTurn> {};
+
+// Near each corner of the face turned to the eye the image shows the hue of the corner
+// its texture coordinate names. Each face is two triangles whose shared edge runs through
+// two opposite corners, so each corner is looked at on both sides of that diagonal.
+TEST_P(FaceShown, WithTheImageTheRightWayRound)
+{
+    const FaceTurn& face = GetParam();
+    const glm::dmat4 turn = glm::rotate(glm::dmat4(1.0), glm::radians(face.degrees), face.axis);
+    ASSERT_LT(glm::length(glm::dvec3(turn * glm::dvec4(face.outward, 0.0)) - glm::dvec3(0, 0, 1)), 1e-9);
+    const Image image = drawCube(glm::mat4(turn));
+    const glm::dmat4 toCube = glm::inverse(turn);
+
+    for (const double a : {-1.0, 1.0})
+        for (const double b : {-1.0, 1.0})
+            for (const glm::dvec2 offset : {glm::dvec2(0.38, 0.26), glm::dvec2(0.26, 0.38)}) {
+                const glm::dvec3 world(a * offset.x, b * offset.y, 0.5);
+                const glm::dvec3 onCube(toCube * glm::dvec4(world, 1.0));
+                const CornerUv* corner = &face.corners[0];
+                for (const CornerUv& candidate : face.corners)
+                    if (glm::length(candidate.position - onCube) < glm::length(corner->position - onCube))
+                        corner = &candidate;
+                const Pixel p = *project(world);
+                const Rgb c = image.at(p.column, p.row);
+                EXPECT_EQ(hue(c), hueAt(corner->uv))
+                    << "near the corner (" << corner->position.x << ", " << corner->position.y << ", "
+                    << corner->position.z << ") " << describe(p, c);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFace, FaceShown, ::testing::ValuesIn(faceTurns),
+                         [](const ::testing::TestParamInfo<FaceTurn>& info) { return std::string(info.param.name); });
 
 } // namespace

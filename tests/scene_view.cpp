@@ -30,24 +30,36 @@ const std::array<glm::vec3, 10> cubePositions = {{
 
 namespace {
 
-// Distance along the ray to where it enters the box [-0.5, 0.5]^3, or infinity.
-double entry(const glm::dvec3& origin, const glm::dvec3& direction)
+// Where a ray, given in a box's own space, enters the box [-0.5, 0.5]^3: the distance
+// along it (infinity if it misses) and the outward normal of the face it crosses there.
+struct BoxEntry {
+    double distance;
+    glm::dvec3 normal;
+};
+
+BoxEntry entry(const glm::dvec3& origin, const glm::dvec3& direction)
 {
+    const BoxEntry miss{std::numeric_limits<double>::infinity(), glm::dvec3(0.0)};
     double near = 0.0;
     double far = std::numeric_limits<double>::infinity();
+    glm::dvec3 normal(0.0);
     for (int axis = 0; axis < 3; ++axis) {
         if (std::abs(direction[axis]) < 1e-12) {
-            if (std::abs(origin[axis]) > 0.5) return far;
+            if (std::abs(origin[axis]) > 0.5) return miss;
             continue;
         }
         double a = (-0.5 - origin[axis]) / direction[axis];
         double b = (0.5 - origin[axis]) / direction[axis];
         if (a > b) std::swap(a, b);
-        near = std::max(near, a);
+        if (a > near) {
+            near = a;
+            normal = glm::dvec3(0.0);
+            normal[axis] = direction[axis] > 0.0 ? -1.0 : 1.0;
+        }
         far = std::min(far, b);
-        if (near > far) return std::numeric_limits<double>::infinity();
+        if (near > far) return miss;
     }
-    return near;
+    return {near, normal};
 }
 
 } // namespace
@@ -64,19 +76,22 @@ ExpectedFrame::ExpectedFrame(double time)
     toObject[marker] = glm::inverse(glm::translate(glm::dmat4(1.0), light));
 }
 
-int ExpectedFrame::nearestAt(double column, double row) const
+FaceHit ExpectedFrame::hitAt(double column, double row) const
 {
     const glm::dvec3 direction = rayThrough(column, row);
 
-    int nearest = background;
+    FaceHit nearest{background, glm::dvec3(0.0), glm::dvec3(0.0)};
     double nearestDistance = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < toObject.size(); ++i) {
         const glm::dvec3 origin(toObject[i] * glm::dvec4(eye, 1.0));
         const glm::dvec3 along(toObject[i] * glm::dvec4(direction, 0.0));
-        const double distance = entry(origin, along);
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
-            nearest = static_cast<int>(i);
+        const BoxEntry hit = entry(origin, along);
+        if (hit.distance < nearestDistance) {
+            nearestDistance = hit.distance;
+            // The boxes only turn and move, so the inverse's transpose turns normals back
+            // to the world, and distances along the ray are the same in both spaces.
+            nearest = {static_cast<int>(i), eye + hit.distance * direction,
+                       glm::transpose(glm::dmat3(toObject[i])) * hit.normal};
         }
     }
     return nearest;
@@ -88,11 +103,26 @@ int ExpectedFrame::seenAt(Pixel pixel) const
     constexpr double margin = 3.0;
     const double column = pixel.column + 0.5;
     const double row = pixel.row + 0.5;
-    const int seen = nearestAt(column, row);
+    const int seen = hitAt(column, row).seen;
     for (const double dx : {-margin, 0.0, margin})
         for (const double dy : {-margin, 0.0, margin})
-            if (nearestAt(column + dx, row + dy) != seen) return unclear;
+            if (hitAt(column + dx, row + dy).seen != seen) return unclear;
     return seen;
+}
+
+std::optional<FaceHit> ExpectedFrame::faceAt(Pixel pixel) const
+{
+    constexpr double margin = 3.0;
+    const double column = pixel.column + 0.5;
+    const double row = pixel.row + 0.5;
+    const FaceHit hit = hitAt(column, row);
+    if (hit.seen == background) return std::nullopt;
+    for (const double dx : {-margin, 0.0, margin})
+        for (const double dy : {-margin, 0.0, margin}) {
+            const FaceHit around = hitAt(column + dx, row + dy);
+            if (around.seen != hit.seen || glm::dot(around.normal, hit.normal) < 0.999) return std::nullopt;
+        }
+    return hit;
 }
 
 int seenAtAnyTime(Pixel pixel)

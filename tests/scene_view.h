@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace sceneView {
@@ -23,14 +24,25 @@ constexpr int background = -1;
 constexpr int unclear = -2;
 constexpr int marker = 10;
 
+// Where a pixel's ray meets the nearest box: which box (or the background), the point,
+// and the outward normal of the face there, both in world space.
+struct FaceHit {
+    int seen;
+    glm::dvec3 point;
+    glm::dvec3 normal;
+};
+
 // The scene with the light at a given time (the light circles the origin in y = 0).
 class ExpectedFrame {
 public:
     explicit ExpectedFrame(double time);
     int seenAt(testSupport::Pixel pixel) const;
+    // The face a pixel shows; nullopt on the background or where the box or its face
+    // changes within a few pixels.
+    std::optional<FaceHit> faceAt(testSupport::Pixel pixel) const;
 
 private:
-    int nearestAt(double column, double row) const;
+    FaceHit hitAt(double column, double row) const;
     std::array<glm::dmat4, 11> toObject; // world to each box's own space, marker last
 };
 
