@@ -1,9 +1,14 @@
-// The shared camera's projection and rays, through glm's own perspective and look-at.
+// The shared camera's projection and rays, through glm's own perspective and look-at, and
+// where a ray meets a box.
 #include "camera.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
 
 namespace testSupport {
 
@@ -34,6 +39,31 @@ glm::dvec3 rayThrough(double column, double row)
     const double y = 1.0 - row / height * 2.0;
     const glm::dvec4 far = toWorld * glm::dvec4(x, y, 1.0, 1.0);
     return glm::normalize(glm::dvec3(far) / far.w - eye);
+}
+
+BoxEntry enterBox(const glm::dvec3& origin, const glm::dvec3& direction, double half)
+{
+    const BoxEntry miss{std::numeric_limits<double>::infinity(), glm::dvec3(0.0)};
+    double near = 0.0;
+    double far = std::numeric_limits<double>::infinity();
+    glm::dvec3 normal(0.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(direction[axis]) < 1e-12) {
+            if (std::abs(origin[axis]) > half) return miss;
+            continue;
+        }
+        double a = (-half - origin[axis]) / direction[axis];
+        double b = (half - origin[axis]) / direction[axis];
+        if (a > b) std::swap(a, b);
+        if (a > near) {
+            near = a;
+            normal = glm::dvec3(0.0);
+            normal[axis] = direction[axis] > 0.0 ? -1.0 : 1.0;
+        }
+        far = std::min(far, b);
+        if (near > far) return miss;
+    }
+    return {near, normal};
 }
 
 bool isBlack(const harness::Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }

@@ -36,6 +36,15 @@ std::optional<Pixel> project(const glm::dvec3& world);
 // top left corner (a pixel's centre is half a pixel in).
 glm::dvec3 rayThrough(double column, double row);
 
+// Where a ray, given in a box's own space, enters the box [-half, half]^3 about the origin:
+// the distance along it (infinity if it misses) and the outward normal of the face it
+// crosses there (zero if it starts inside).
+struct BoxEntry {
+    double distance;
+    glm::dvec3 normal;
+};
+BoxEntry enterBox(const glm::dvec3& origin, const glm::dvec3& direction, double half = 0.5);
+
 bool isBlack(const harness::Rgb& c);
 
 // "at (column, row): (r, g, b)", for failure messages.

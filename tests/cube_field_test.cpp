@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,25 +46,6 @@ bool passesNear(const glm::dvec3& direction, const glm::dvec3& centre, double ra
     const double along = std::max(glm::dot(centre - eye, direction), 0.0);
     const double margin = outlineMargin * pixelAtUnitDepth * along;
     return glm::length(eye + along * direction - centre) < radius + margin;
-}
-
-// Slab test of a ray, given in a box's own space, against the box of that half size about
-// the origin.
-bool hitsBox(const glm::dvec3& origin, const glm::dvec3& direction, double half)
-{
-    double enter = 0.0;
-    double leave = std::numeric_limits<double>::infinity();
-    for (int axis = 0; axis < 3; ++axis) {
-        if (std::abs(direction[axis]) < 1e-12) {
-            if (std::abs(origin[axis]) > half) return false;
-            continue;
-        }
-        const double a = (-half - origin[axis]) / direction[axis];
-        const double b = (half - origin[axis]) / direction[axis];
-        enter = std::max(enter, std::min(a, b));
-        leave = std::min(leave, std::max(a, b));
-    }
-    return enter <= leave;
 }
 
 // What one pixel of a frame must show.
@@ -101,9 +81,9 @@ public:
             const double margin = outlineMargin * pixelAtUnitDepth * along;
             const glm::dvec3 origin(toObject[k] * glm::dvec4(eye, 1.0));
             const glm::dvec3 objectDirection(toObject[k] * glm::dvec4(direction, 0.0));
-            if (hitsBox(origin, objectDirection, 0.5 - margin))
+            if (std::isfinite(enterBox(origin, objectDirection, 0.5 - margin).distance))
                 cube = true;
-            else if (hitsBox(origin, objectDirection, 0.5 + margin))
+            else if (std::isfinite(enterBox(origin, objectDirection, 0.5 + margin).distance))
                 return Seen::unclear;
         }
         return cube ? Seen::cube : Seen::background;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <utility>
 
 namespace sceneView {
 
@@ -27,42 +26,6 @@ const std::array<glm::vec3, 10> cubePositions = {{
     {1.5f, 0.2f, -1.5f},
     {-1.3f, 1.0f, -1.5f},
 }};
-
-namespace {
-
-// Where a ray, given in a box's own space, enters the box [-0.5, 0.5]^3: the distance
-// along it (infinity if it misses) and the outward normal of the face it crosses there.
-struct BoxEntry {
-    double distance;
-    glm::dvec3 normal;
-};
-
-BoxEntry entry(const glm::dvec3& origin, const glm::dvec3& direction)
-{
-    const BoxEntry miss{std::numeric_limits<double>::infinity(), glm::dvec3(0.0)};
-    double near = 0.0;
-    double far = std::numeric_limits<double>::infinity();
-    glm::dvec3 normal(0.0);
-    for (int axis = 0; axis < 3; ++axis) {
-        if (std::abs(direction[axis]) < 1e-12) {
-            if (std::abs(origin[axis]) > 0.5) return miss;
-            continue;
-        }
-        double a = (-0.5 - origin[axis]) / direction[axis];
-        double b = (0.5 - origin[axis]) / direction[axis];
-        if (a > b) std::swap(a, b);
-        if (a > near) {
-            near = a;
-            normal = glm::dvec3(0.0);
-            normal[axis] = direction[axis] > 0.0 ? -1.0 : 1.0;
-        }
-        far = std::min(far, b);
-        if (near > far) return miss;
-    }
-    return {near, normal};
-}
-
-} // namespace
 
 ExpectedFrame::ExpectedFrame(double time)
 {
@@ -85,7 +48,7 @@ FaceHit ExpectedFrame::hitAt(double column, double row) const
     for (std::size_t i = 0; i < toObject.size(); ++i) {
         const glm::dvec3 origin(toObject[i] * glm::dvec4(eye, 1.0));
         const glm::dvec3 along(toObject[i] * glm::dvec4(direction, 0.0));
-        const BoxEntry hit = entry(origin, along);
+        const BoxEntry hit = enterBox(origin, along);
         if (hit.distance < nearestDistance) {
             nearestDistance = hit.distance;
             // The boxes only turn and move, so the inverse's transpose turns normals back
