@@ -1,3 +1,4 @@
+// The floor and instanced frames, and the picture check that guards them.
 #include "reference_frames.h"
 
 #include "harness.h"

@@ -1,3 +1,4 @@
+// randint, the clock seed and the field listing of cube_field, and its scene values.
 #include "field.h"
 
 int randint(std::mt19937_64& engine, int low, int high)

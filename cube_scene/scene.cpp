@@ -1,3 +1,4 @@
+// cube_scene's fixed table of ten placements.
 #include "scene.h"
 
 const glm::vec3 cubePositions[10] = {

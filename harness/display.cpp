@@ -1,3 +1,4 @@
+// Starting and stopping a private Xvfb, and the variables that lead a child to it.
 #include "display.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// Build-time paths, scratch folders and whole-file reads.
 #include "files.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// fork and exec of a program under test, as another user if asked, and its /proc figures.
 #include "process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The program's window through Xlib: found by _NET_WM_PID, read with XGetImage, its frames
+// counted by XDamage, keys sent with XTest.
 #include "window.h"
 
 #include <X11/Xlib.h>
