@@ -9,15 +9,9 @@ int main()
     // cppcheck-suppress unreadVariable ; made for its effect: compiling and linking the program
     const Shader shader("Shaders/OG_V.glsl", "Shaders/OG_F.glsl");
 
-    while (!glfwWindowShouldClose(window)) {
-        glfwPollEvents();
-        input(window);
+    runFrames(window, [] {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glfwSwapBuffers(window);
-    }
-
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    });
     return 0;
 }

@@ -17,14 +17,6 @@ int main(int argc, char** argv)
     const FieldPositions field = benchField();
     const FloorFrame floor(viewer, program == "cube_field" ? fieldScene(field) : cubeScene);
 
-    while (!glfwWindowShouldClose(window)) {
-        glfwPollEvents();
-        input(window);
-        floor.draw();
-        glfwSwapBuffers(window);
-    }
-
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    runFrames(window, [&floor] { floor.draw(); });
     return 0;
 }

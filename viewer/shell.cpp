@@ -101,15 +101,18 @@ int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrame
 
     const Viewer viewer = setupViewer();
     if (beforeFrames) beforeFrames();
+    runFrames(window, [&] { drawScene(viewer, scene); });
+    return 0;
+}
 
+void runFrames(GLFWwindow* window, const std::function<void()>& draw)
+{
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
         input(window);
-        drawScene(viewer, scene);
+        draw();
         glfwSwapBuffers(window);
     }
-
     glfwDestroyWindow(window);
     glfwTerminate();
-    return 0;
 }

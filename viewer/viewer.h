@@ -54,3 +54,7 @@ void drawScene(const Viewer& viewer, const SceneValues& scene);
 // The whole program: start-up, then frames until Escape or a close request. beforeFrames
 // runs as the last start-up step. Returns the process exit status.
 int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrames = {});
+
+// The frame loop: until Escape or a close request, events, keys, one frame by `draw` and
+// its presentation; then the window is destroyed and GLFW terminated.
+void runFrames(GLFWwindow* window, const std::function<void()>& draw);
