@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -23,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 // Our Xlib connection must not kill the test when the server goes away or a window
 // vanishes under a request.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Mesa's zink driver on the lavapipe Vulkan device: a real OpenGL 4.6 core context without a GPU.
+const std::pair<const char*, const char*> softwareOpenGl46[] = {{"MESA_LOADER_DRIVER_OVERRIDE", "zink"},
+                                                                {"LIBGL_ALWAYS_SOFTWARE", "1"}};
 
 } // namespace
 
@@ -102,10 +108,8 @@ std::vector<std::string> programEnvironment(const VirtualDisplay* display, Drive
     if (driver == Driver::noDisplay || !display) return env;
     env.push_back("DISPLAY=" + display->name());
     env.push_back("XDG_RUNTIME_DIR=" + display->runtimeDir().string());
-    if (driver == Driver::zink) {
-        env.emplace_back("MESA_LOADER_DRIVER_OVERRIDE=zink");
-        env.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
-    }
+    if (driver == Driver::zink)
+        for (const auto& [name, value] : softwareOpenGl46) env.push_back(std::string(name) + "=" + value);
     return env;
 }
 
@@ -113,8 +117,7 @@ void useDisplayInProcess(const VirtualDisplay& display)
 {
     setenv("DISPLAY", display.name().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", display.runtimeDir().c_str(), 1);
-    setenv("MESA_LOADER_DRIVER_OVERRIDE", "zink", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    for (const auto& [name, value] : softwareOpenGl46) setenv(name, value, 1);
 }
 
 } // namespace harness

@@ -43,25 +43,27 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     const std::string outPath = (capture.path() / "out").string();
     const std::string errPath = (capture.path() / "err").string();
     const std::string directory = workDir.string();
-    // Another user gets a home of its own, as logging in would give it: the driver keeps its
-    // shader cache under $HOME and complains on standard error when it cannot.
-    std::vector<std::string> childEnvironment;
-    for (const std::string& entry : environment)
-        if (!options.user || (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0))
-            childEnvironment.push_back(entry);
-    if (options.user) childEnvironment.push_back("HOME=" + capture.path().string());
-    std::vector<char*> envp;
-    envp.reserve(childEnvironment.size() + 1);
-    for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    // Another user may not be able to enter the build tree (a checkout in root's home is
-    // closed to others), so it runs a copy of the program from a folder of its own.
+    // Another user gets a folder of its own, the capture folder. It may not be able to enter
+    // the build tree (a checkout in root's home is closed to others), so it runs a copy of
+    // the program from there; and the folder is its home, as logging in would give it one:
+    // the driver keeps its shader cache under $HOME and complains on standard error when it
+    // cannot.
     fs::path runnable = executable;
+    std::vector<std::string> childEnvironment = environment;
     if (options.user) {
         runnable = capture.path() / executable.filename();
         fs::copy_file(executable, runnable);
         handOver(capture.path(), *options.user);
+        childEnvironment.clear();
+        for (const std::string& entry : environment)
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
+                childEnvironment.push_back(entry);
+        childEnvironment.push_back("HOME=" + capture.path().string());
     }
+    std::vector<char*> envp;
+    envp.reserve(childEnvironment.size() + 1);
+    for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     const std::string program = runnable.string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
 

@@ -68,8 +68,8 @@ protected:
         shader.setMat4("view", glm::mat4(1.0f));
         shader.setMat4("projection", glm::mat4(viewProjection()));
         shader.setVec3("lightPos", glm::vec3(eye));
-        shader.setVec3("lightColor", glm::vec3(1.0f));
-        shader.setVec3("objectColor", glm::vec3(0.2f));
+        shader.setVec3("lightColor", lightColor);
+        shader.setVec3("objectColor", objectColor);
         shader.setVec3("viewPos", glm::vec3(0.0f, 0.0f, -3.0f));
         glBindVertexArray(viewer->mesh.cubeVao);
         shader.setMat4("model", model);
