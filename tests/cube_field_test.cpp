@@ -126,11 +126,6 @@ std::vector<Pixel> latticeOver(const glm::dvec3& position)
     return pixels;
 }
 
-// A wall clock, 2024-05-01 12:00:00.903210789 UTC, that gives a field whose last listed cube
-// shows whole in the lower left, in front of everything near it and mostly clear of the
-// marker's path, with several cubes nearer than 25 and more beyond a depth of 101.
-constexpr std::int64_t chosenClock = 1714564800903210789;
-
 class CubeField : public ::testing::Test, public RunningProgram {
 protected:
     // Starts cube_field with Mesa reporting every GL error on standard error, and waits

@@ -7,15 +7,15 @@
 
 namespace testSupport {
 
-std::vector<std::string> frozenClock(std::int64_t nanoseconds)
+std::vector<std::string> frozenClock(std::int64_t nanoseconds, Timer timer)
 {
     constexpr std::int64_t perSecond = 1000000000;
     char instant[32];
     std::snprintf(instant, sizeof instant, "%lld.%09lld", static_cast<long long>(nanoseconds / perSecond),
                   static_cast<long long>(nanoseconds % perSecond));
     std::vector<std::string> environment{std::string("LD_PRELOAD=") + FAKETIME_LIBRARY,
-                                         std::string("FAKETIME=") + instant, "FAKETIME_FMT=%s",
-                                         "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+                                         std::string("FAKETIME=") + instant, "FAKETIME_FMT=%s"};
+    if (timer == Timer::running) environment.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
 #ifdef __SANITIZE_ADDRESS__
     // The sanitized program starts with libfaketime loaded ahead of the ASan runtime, which
     // the runtime refuses unless told not to check. And LeakSanitizer's check at exit, with

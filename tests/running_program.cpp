@@ -64,13 +64,18 @@ std::optional<int> RunningProgram::expectCleanEscape(Window window)
     return expectCleanExit();
 }
 
+std::filesystem::path testOutputPath(const std::string& suffix)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + suffix;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::absolute(name);
+}
+
 void keepIfFailed(const Image& image)
 {
     if (!::testing::Test::HasFailure()) return;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
-    std::replace(name.begin(), name.end(), '/', '_');
-    const std::filesystem::path saved = std::filesystem::absolute(name);
+    const std::filesystem::path saved = testOutputPath("png");
     if (image.writePng(saved)) std::cout << "[screenshot] " << saved.string() << std::endl;
 }
 

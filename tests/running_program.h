@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,11 @@ public:
     std::optional<harness::Process> program;
 };
 
-// When the current test has failed, saves the screenshot it judged in the working
-// directory (the build tree's tests/ under ctest) and prints where.
+// Where the current test leaves a file of its own: "Suite.Test.<suffix>" in the working
+// directory (the build tree's tests/ under ctest).
+std::filesystem::path testOutputPath(const std::string& suffix);
+
+// When the current test has failed, saves the screenshot it judged there and prints where.
 void keepIfFailed(const harness::Image& image);
 
 // For tests run once with each program, the parameter being its name.

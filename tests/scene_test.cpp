@@ -1,8 +1,10 @@
 // cube_scene's frame drawn in this process with the light at chosen times, and one cube turned
 // to show each face, read back from the back buffer: each pixel is judged against what the
-// camera ought to see there.
+// camera ought to see there. (The same frames judged whole against references are in
+// whole_frame_test.)
 #include "camera.h"
 #include "harness.h"
+#include "in_process_viewer.h"
 #include "scene.h"
 #include "scene_view.h"
 #include "viewer.h"
@@ -14,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -29,41 +30,19 @@ namespace {
 
 class Frame : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        useDisplayInProcess(display);
-        work.copyData();
-        previousDir = std::filesystem::current_path();
-        std::filesystem::current_path(work.path());
-        window = openWindow();
-        ASSERT_NE(window, nullptr);
-        viewer.emplace(setupViewer());
-    }
-
-    void TearDown() override
-    {
-        viewer.reset();
-        glfwTerminate();
-        std::filesystem::current_path(previousDir);
-    }
-
-    Image drawAt(double time)
-    {
-        glfwSetTime(time);
-        drawScene(*viewer, cubeScene);
-        return readBack();
-    }
+    Image drawAt(double time) { return inProcess.draw(cubeScene, time); }
 
     // One cube at the origin turned by `model`, through the viewer's own program, mesh and
     // texture and the shared camera, lit from the eye; "viewPos" behind it, as cube_scene
     // sends it, puts no highlight on the face turned to the eye.
     Image drawCube(const glm::mat4& model)
     {
+        const Viewer& viewer = inProcess.viewer();
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, viewer->surfaceTexture);
-        const Shader& shader = viewer->shader;
+        glBindTexture(GL_TEXTURE_2D, viewer.surfaceTexture);
+        const Shader& shader = viewer.shader;
         shader.use();
         shader.setMat4("view", glm::mat4(1.0f));
         shader.setMat4("projection", glm::mat4(viewProjection()));
@@ -71,26 +50,13 @@ protected:
         shader.setVec3("lightColor", lightColor);
         shader.setVec3("objectColor", objectColor);
         shader.setVec3("viewPos", glm::vec3(0.0f, 0.0f, -3.0f));
-        glBindVertexArray(viewer->mesh.cubeVao);
+        glBindVertexArray(viewer.mesh.cubeVao);
         shader.setMat4("model", model);
         glDrawArrays(GL_TRIANGLES, 0, 36);
         return readBack();
     }
 
-    static Image readBack()
-    {
-        std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return fromBottomUp(rgb);
-    }
-
-    VirtualDisplay display;
-    TempDir work;
-    std::filesystem::path previousDir;
-    GLFWwindow* window = nullptr;
-    std::optional<Viewer> viewer;
+    InProcessViewer inProcess;
 };
 
 // A lit, textured surface: neither black nor the marker's white, and clearly coloured.

@@ -131,16 +131,4 @@ char hue(const harness::Rgb& c)
     return '?';
 }
 
-harness::Image fromBottomUp(const std::vector<unsigned char>& rgb)
-{
-    harness::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(rgb.size());
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    for (int row = 0; row < height; ++row)
-        std::copy_n(&rgb[(height - 1 - row) * rowBytes], rowBytes, &image.rgb[row * rowBytes]);
-    return image;
-}
-
 } // namespace sceneView

@@ -61,7 +61,4 @@ int spread(const harness::Rgb& c); // largest minus smallest channel: 0 for a gr
 // The clearly dominant hue: 'r', 'g', 'b', 'y' (red and green well above blue), or '?'.
 char hue(const harness::Rgb& c);
 
-// A frame read back from OpenGL (rows bottom-up) as a window image (rows top-down).
-harness::Image fromBottomUp(const std::vector<unsigned char>& rgb);
-
 } // namespace sceneView

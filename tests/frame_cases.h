@@ -1,0 +1,35 @@
+// The whole frames that are judged against committed reference pictures: each program's
+// scene with the light at chosen points of its turn (cube_field's the field of the chosen
+// clock), drawn in this process through the viewer's own drawScene; and where each
+// reference lives in the source tree.
+#pragma once
+
+#include "harness.h"
+#include "in_process_viewer.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testSupport {
+
+struct FrameCase {
+    const char* name;    // also the reference's file name, less ".png"
+    const char* program; // "cube_scene" or "cube_field"
+    double lightTime;
+};
+
+void PrintTo(const FrameCase& frame, std::ostream* out);
+
+const std::vector<FrameCase>& frameCases();
+
+// The frame a program draws with its clocks stopped: the light at time 0, and for
+// cube_field the field of chosenClock.
+const FrameCase& stoppedClockFrame(const std::string& program);
+
+std::filesystem::path referencePath(const FrameCase& frame);
+
+harness::Image drawFrame(InProcessViewer& viewer, const FrameCase& frame);
+
+} // namespace testSupport

@@ -1,0 +1,45 @@
+// A frame judged whole against a reference picture, pixel by pixel, the way VTK's and ITK's
+// image regression tests judge theirs: a pixel passes when its colour is within a threshold
+// of the reference's at the same place, or of one within a pixel of it (rasterisation may
+// put an edge a pixel over); it is checked both ways round, so that a thin line gone is
+// caught as well as one added; and a handful of pixels may fail. A failing comparison
+// leaves the frame and a difference image next to the test's output.
+#pragma once
+
+#include "harness.h"
+
+#include <filesystem>
+#include <string>
+
+namespace testSupport {
+
+struct FrameTolerance {
+    int level;  // the largest difference of a channel (0-255) that still counts as the same colour
+    int radius; // how far away, in pixels, a matching pixel may be
+    int pixels; // how many pixels may match nothing within the radius
+};
+
+// Debian 12's and 13's Mesa draw the judged frames the same to the pixel or nearly; the
+// threshold stays well below a change of twenty levels, the count well below a few thousand.
+constexpr FrameTolerance frameTolerance{8, 1, 100};
+
+struct FrameDifference {
+    int differing; // pixels that match nothing within the radius, one way round or the other
+    int changed;   // pixels whose colour is not exactly the reference's
+    int largest;   // the largest difference of a channel at one place
+};
+
+// Both pictures are of one size. `marked`, if given, becomes the difference image: the
+// reference dimmed to grey, pixels changed within the tolerance in yellow, differing
+// pixels in red.
+FrameDifference compareFrames(const harness::Image& frame, const harness::Image& reference,
+                              const FrameTolerance& tolerance, harness::Image* marked = nullptr);
+
+// A PNG file as an RGB image; an empty one if it cannot be read.
+harness::Image readPng(const std::filesystem::path& path);
+
+// A test failure unless `frame` matches `reference` within frameTolerance; `what` names
+// the reference in messages. Prints what it measured either way.
+void expectMatchesReference(const harness::Image& frame, const harness::Image& reference, const std::string& what);
+
+} // namespace testSupport

@@ -1,0 +1,34 @@
+// The programs' viewer set up in this process, on a private display, exactly as a program
+// sets it up (openWindow, setupViewer, the data files read from the working directory), so
+// that frames drawn through its own drawScene can be read back from the back buffer.
+#pragma once
+
+#include "harness.h"
+#include "viewer.h"
+
+#include <optional>
+
+namespace testSupport {
+
+class InProcessViewer {
+public:
+    InProcessViewer(); // throws std::runtime_error when no window or context can be made
+    ~InProcessViewer();
+    InProcessViewer(const InProcessViewer&) = delete;
+    InProcessViewer& operator=(const InProcessViewer&) = delete;
+
+    const Viewer& viewer() const { return *built; }
+    // drawScene with the light at `lightTime`, read back.
+    harness::Image draw(const SceneValues& scene, double lightTime);
+
+private:
+    harness::VirtualDisplay display;
+    harness::TempDir work;
+    GLFWwindow* window = nullptr;
+    std::optional<Viewer> built;
+};
+
+// The 1280 x 720 back buffer as a window image (rows top-down).
+harness::Image readBack();
+
+} // namespace testSupport

@@ -1,0 +1,30 @@
+// Whole frames of both programs' scenes, drawn in this process through the viewer's own
+// drawScene at fixed light times, each judged pixel by pixel against its committed
+// reference picture (tests/frames/, made by make_reference_frames).
+#include "frame_cases.h"
+#include "frame_comparison.h"
+#include "in_process_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace harness;
+using namespace testSupport;
+
+namespace {
+
+class WholeFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(WholeFrame, MatchesItsReference)
+{
+    const FrameCase& frame = GetParam();
+    InProcessViewer viewer;
+    expectMatchesReference(drawFrame(viewer, frame), readPng(referencePath(frame)), referencePath(frame).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WholeFrame, ::testing::ValuesIn(frameCases()),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+} // namespace

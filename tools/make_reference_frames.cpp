@@ -1,0 +1,33 @@
+// Draws the frames that the whole-frame tests judge, the way the tests draw them (the
+// viewer in this process, on a private display, at the table's light times), and writes
+// each as the reference picture the tests compare with: after an intended change of the
+// picture, and looked at before it is committed.
+#include "frame_cases.h"
+#include "in_process_viewer.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::printf("usage: make_reference_frames OUTPUT_DIRECTORY\n");
+        return 2;
+    }
+    try {
+        testSupport::InProcessViewer viewer;
+        for (const testSupport::FrameCase& frame : testSupport::frameCases()) {
+            const std::filesystem::path path = argv[1] / testSupport::referencePath(frame).filename();
+            if (!testSupport::drawFrame(viewer, frame).writePng(path)) {
+                std::printf("could not write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+    } catch (const std::exception& e) {
+        std::printf("make_reference_frames: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
