@@ -39,6 +39,27 @@ std::optional<unsigned long> windowPid(Display* x, Window window)
     return pid;
 }
 
+// The mapped window of process `pid` among the children of `parent` and their children,
+// `depth` levels down.
+Window mappedWindowOf(Display* x, Window parent, unsigned long pid, int depth)
+{
+    Window root, grandparent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (!XQueryTree(x, parent, &root, &grandparent, &children, &count)) return None;
+    for (unsigned int i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes;
+        if (windowPid(x, children[i]) == pid && XGetWindowAttributes(x, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+        else if (depth > 1)
+            found = mappedWindowOf(x, children[i], pid, depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 } // namespace
 
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
@@ -46,20 +67,9 @@ Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds tim
     const auto pid = static_cast<unsigned long>(process.pid());
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline && process.running()) {
-        Window root, parent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = None;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && found == None; ++i) {
-                XWindowAttributes attributes;
-                if (windowPid(x, children[i]) == pid &&
-                    XGetWindowAttributes(x, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
-                    found = children[i];
-            }
-            if (children) XFree(children);
-        }
+        // A window manager puts each top-level window into a frame of its own: the window is
+        // then a child of a child of the root.
+        const Window found = mappedWindowOf(x, DefaultRootWindow(x), pid, 2);
         if (found != None) return found;
         std::this_thread::sleep_for(50ms);
     }

@@ -1,37 +1,12 @@
-// The table of judged frames, and the scenes they draw: cube_scene's own, and cube_field's
-// made by its own seeding and listing from the chosen clock.
+// The table of judged frames and their reference files.
 #include "frame_cases.h"
 
 #include "camera.h"
-#include "field.h"
-#include "fixed_clock.h"
-#include "scene.h"
+#include "harness.h"
 
-#include <chrono>
-#include <random>
 #include <stdexcept>
 
-using namespace harness;
-
 namespace testSupport {
-
-namespace {
-
-const FieldPositions& chosenField()
-{
-    static const FieldPositions positions = [] {
-        const std::chrono::system_clock::time_point clock(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(chosenClock)));
-        std::mt19937_64 engine(seedFromTime(clock));
-        std::ostream nowhere(nullptr);
-        FieldPositions field{};
-        generateField(engine, nowhere, field);
-        return field;
-    }();
-    return positions;
-}
-
-} // namespace
 
 void PrintTo(const FrameCase& frame, std::ostream* out) { *out << frame.name; }
 
@@ -60,13 +35,7 @@ const FrameCase& stoppedClockFrame(const std::string& program)
 
 std::filesystem::path referencePath(const FrameCase& frame)
 {
-    return sourceDir() / "tests" / "frames" / (std::string(frame.name) + ".png");
-}
-
-Image drawFrame(InProcessViewer& viewer, const FrameCase& frame)
-{
-    static const SceneValues field = fieldScene(chosenField());
-    return viewer.draw(std::string(frame.program) == "cube_scene" ? cubeScene : field, frame.lightTime);
+    return harness::sourceDir() / "tests" / "frames" / (std::string(frame.name) + ".png");
 }
 
 } // namespace testSupport

@@ -1,11 +1,7 @@
 // The whole frames that are judged against committed reference pictures: each program's
 // scene with the light at chosen points of its turn (cube_field's the field of the chosen
-// clock), drawn in this process through the viewer's own drawScene; and where each
-// reference lives in the source tree.
+// clock); and where each reference lives in the source tree.
 #pragma once
-
-#include "harness.h"
-#include "in_process_viewer.h"
 
 #include <filesystem>
 #include <ostream>
@@ -29,7 +25,5 @@ const std::vector<FrameCase>& frameCases();
 const FrameCase& stoppedClockFrame(const std::string& program);
 
 std::filesystem::path referencePath(const FrameCase& frame);
-
-harness::Image drawFrame(InProcessViewer& viewer, const FrameCase& frame);
 
 } // namespace testSupport

@@ -94,7 +94,7 @@ void expectMatchesReference(const Image& frame, const Image& reference, const st
     EXPECT_LE(difference.differing, frameTolerance.pixels)
         << "pixels differing from " << what << " by more than " << frameTolerance.level
         << " levels, with no match within " << frameTolerance.radius << " pixel";
-    if (!::testing::Test::HasFailure()) return;
+    if (difference.differing <= frameTolerance.pixels) return;
     const std::filesystem::path framePath = testOutputPath("frame.png");
     const std::filesystem::path differencePath = testOutputPath("difference.png");
     if (frame.writePng(framePath) && marked.writePng(differencePath))

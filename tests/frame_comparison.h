@@ -19,9 +19,11 @@ struct FrameTolerance {
     int pixels; // how many pixels may match nothing within the radius
 };
 
-// Debian 12's and 13's Mesa draw the judged frames the same to the pixel or nearly; the
-// threshold stays well below a change of twenty levels, the count well below a few thousand.
-constexpr FrameTolerance frameTolerance{8, 1, 100};
+// Debian 12's and 13's Mesa draw the judged frames the same to the pixel or nearly. In a
+// window enlarged past 1280 x 720 the driver places the picture's edges from the other
+// corner: some tens of edge pixels of cube_field's small, far cubes change. The threshold
+// stays well below a change of twenty levels, the count well below a few thousand pixels.
+constexpr FrameTolerance frameTolerance{8, 1, 300};
 
 struct FrameDifference {
     int differing; // pixels that match nothing within the radius, one way round or the other

@@ -3,16 +3,42 @@
 #include "in_process_viewer.h"
 
 #include "camera.h"
+#include "field.h"
+#include "fixed_clock.h"
+#include "scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace harness;
 
 namespace testSupport {
+
+namespace {
+
+// cube_field's field at the chosen clock, made as the program makes it.
+const FieldPositions& chosenField()
+{
+    static const FieldPositions positions = [] {
+        const std::chrono::system_clock::time_point clock(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(chosenClock)));
+        std::mt19937_64 engine(seedFromTime(clock));
+        std::ostream nowhere(nullptr);
+        FieldPositions field{};
+        generateField(engine, nowhere, field);
+        return field;
+    }();
+    return positions;
+}
+
+} // namespace
 
 InProcessViewer::InProcessViewer()
 {
@@ -39,6 +65,12 @@ Image InProcessViewer::draw(const SceneValues& scene, double lightTime)
     glfwSetTime(lightTime);
     drawScene(*built, scene);
     return readBack();
+}
+
+Image InProcessViewer::draw(const FrameCase& frame)
+{
+    static const SceneValues field = fieldScene(chosenField());
+    return draw(std::string(frame.program) == "cube_scene" ? cubeScene : field, frame.lightTime);
 }
 
 Image readBack()

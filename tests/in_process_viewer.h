@@ -1,8 +1,10 @@
 // The programs' viewer set up in this process, on a private display, exactly as a program
 // sets it up (openWindow, setupViewer, the data files read from the working directory), so
-// that frames drawn through its own drawScene can be read back from the back buffer.
+// that frames drawn through its own drawScene can be read back from the back buffer: any
+// scene, or the judged frames (cube_field's field made by its own seeding and listing).
 #pragma once
 
+#include "frame_cases.h"
 #include "harness.h"
 #include "viewer.h"
 
@@ -20,6 +22,8 @@ public:
     const Viewer& viewer() const { return *built; }
     // drawScene with the light at `lightTime`, read back.
     harness::Image draw(const SceneValues& scene, double lightTime);
+    // One of the judged frames.
+    harness::Image draw(const FrameCase& frame);
 
 private:
     harness::VirtualDisplay display;

@@ -1,15 +1,23 @@
-// The window and its life as a user meets them: title, size, keys, close request, and
-// what happens when there is no display or no OpenGL 4.6.
+// The window and its life as a user meets them: title, size, keys, close request, the
+// picture in a window enlarged under a window manager, and what happens when there is no
+// display or no OpenGL 4.6.
+#include "camera.h"
+#include "fixed_clock.h"
+#include "frame_cases.h"
+#include "frame_comparison.h"
 #include "harness.h"
 #include "running_program.h"
+#include "window_manager.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace harness;
 using namespace testSupport;
@@ -45,6 +53,69 @@ TEST_P(Shell, OtherKeysLeaveItRunning)
         pressKey(display.connection(), window, key, 150ms);
     EXPECT_TRUE(program->running());
     EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+    expectCleanEscape(window);
+}
+
+// A picture of the given size, black but for `picture` in its lower-left corner.
+Image inLowerLeftOfBlack(const Image& picture, Size size)
+{
+    Image image;
+    image.width = size.width;
+    image.height = size.height;
+    image.rgb.assign(static_cast<std::size_t>(size.width) * size.height * 3, 0);
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    for (int row = 0; row < picture.height; ++row)
+        std::copy_n(&picture.rgb[row * rowBytes], rowBytes,
+                    &image.rgb[static_cast<std::size_t>(size.height - picture.height + row) * size.width * 3]);
+    return image;
+}
+
+// The window's content once it shows `expected`, captured after each frame it presents
+// (the first presentations after a resize may still be of the old size); the last capture
+// if it does not within the time.
+Image captureOnceShowing(Display* x, Window window, const Image& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    Image image;
+    do {
+        waitForFrames(x, window, 1, 1s);
+        image = capture(x, window);
+        if (image.width == expected.width && image.height == expected.height &&
+            compareFrames(image, expected, frameTolerance).differing <= frameTolerance.pixels)
+            break;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return image;
+}
+
+// Enlarged by a real window manager, the window keeps its picture at 1280 x 720, in the same
+// proportions, in its lower-left corner; the rest is black, and frames keep coming. With the
+// clocks stopped every frame is the one drawn with the light at time 0 (cube_field's of the
+// chosen clock's field): the whole-frame tests' reference.
+TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
+{
+    const WindowManager manager(display);
+    const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
+    ASSERT_NE(window, noWindow);
+    Display* x = display.connection();
+    const FrameCase& frame = stoppedClockFrame(GetParam());
+    const Image reference = readPng(referencePath(frame));
+    expectMatchesReference(captureOnceShowing(x, window, reference), reference, frame.name);
+
+    requestMaximize(x, window);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    Size size = windowSize(x, window);
+    while ((size.width <= width || size.height <= height) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        size = windowSize(x, window);
+    }
+    ASSERT_GT(size.width, width) << "not enlarged";
+    ASSERT_GT(size.height, height) << "not enlarged";
+    const Image expected = inLowerLeftOfBlack(reference, size);
+    const std::string what = std::string(frame.name) + " in the lower left of the " + std::to_string(size.width) +
+                             " x " + std::to_string(size.height) + " window, black around it";
+    expectMatchesReference(captureOnceShowing(x, window, expected), expected, what);
+    EXPECT_GT(countFrames(x, window, 1s), 0) << "frames stopped";
+    expectMatchesReference(capture(x, window), expected, what + ", frames later");
     expectCleanEscape(window);
 }
 

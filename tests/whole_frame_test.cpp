@@ -21,7 +21,7 @@ TEST_P(WholeFrame, MatchesItsReference)
 {
     const FrameCase& frame = GetParam();
     InProcessViewer viewer;
-    expectMatchesReference(drawFrame(viewer, frame), readPng(referencePath(frame)), referencePath(frame).string());
+    expectMatchesReference(viewer.draw(frame), readPng(referencePath(frame)), referencePath(frame).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, WholeFrame, ::testing::ValuesIn(frameCases()),

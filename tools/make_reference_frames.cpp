@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         testSupport::InProcessViewer viewer;
         for (const testSupport::FrameCase& frame : testSupport::frameCases()) {
             const std::filesystem::path path = argv[1] / testSupport::referencePath(frame).filename();
-            if (!testSupport::drawFrame(viewer, frame).writePng(path)) {
+            if (!viewer.draw(frame).writePng(path)) {
                 std::printf("could not write %s\n", path.c_str());
                 return 1;
             }
