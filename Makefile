@@ -4,12 +4,13 @@
 # make bench  install what is missing, build in Release, run the benchmarks
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
 # make fresh-check  make run and make test in new Debian 12 and 13 roots (root only; not in CI)
+# make reference-frames  draw the whole-frame tests' reference pictures anew (tests/frames/)
 BUILD ?= build
 PROGRAM ?= cube_scene
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench check sanitize memcheck static-checks fresh-check clean
+.PHONY: deps configure build run test bench check sanitize memcheck static-checks fresh-check reference-frames clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -67,6 +68,12 @@ static-checks: deps
 # RELEASES=trixie checks one.
 fresh-check:
 	bash scripts/fresh-check.sh $(RELEASES)
+
+# After an intended change of the picture: the references the whole-frame tests compare
+# with, drawn as the tests draw their frames. Look at them before committing them.
+reference-frames: configure
+	cmake --build $(BUILD) -j $(JOBS) --target make_reference_frames
+	$(BUILD)/make_reference_frames tests/frames
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD)
