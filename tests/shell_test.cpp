@@ -93,6 +93,7 @@ Image captureOnceShowing(Display* x, Window window, const Image& expected)
 // chosen clock's field): the whole-frame tests' reference.
 TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
 {
+    // cppcheck-suppress unreadVariable ; made for its effect: openbox runs for the test's length
     const WindowManager manager(display);
     const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
     ASSERT_NE(window, noWindow);

@@ -27,7 +27,7 @@ std::filesystem::path onPath(const std::string& name)
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        std::filesystem::path candidate = std::filesystem::path(dir) / name;
         if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return {};
