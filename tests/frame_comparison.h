@@ -19,10 +19,11 @@ struct FrameTolerance {
     int pixels; // how many pixels may match nothing within the radius
 };
 
-// Debian 12's and 13's Mesa draw the judged frames the same to the pixel or nearly. In a
-// window enlarged past 1280 x 720 the driver places the picture's edges from the other
-// corner: some tens of edge pixels of cube_field's small, far cubes change. The threshold
-// stays well below a change of twenty levels, the count well below a few thousand pixels.
+// Debian 12's and 13's Mesa draw the judged frames alike but for a few pixels by one level.
+// In a window enlarged past 1280 x 720 the same picture comes out with some edge pixels of
+// the small, far cubes changed (cube_field: 60 at 1920 x 1061, 44 at 1700 x 722). The
+// threshold stays well below a change of twenty levels, the count well below a few
+// thousand pixels.
 constexpr FrameTolerance frameTolerance{8, 1, 300};
 
 struct FrameDifference {
