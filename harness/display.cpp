@@ -1,6 +1,8 @@
 // Starting and stopping a private Xvfb, and the variables that lead a child to it.
 #include "display.h"
 
+#include "process.h"
+
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -38,8 +40,11 @@ VirtualDisplay::VirtualDisplay()
 
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
+        // Asked as politely as the destructor asks, Xvfb removes its lock file and socket in /tmp.
+        endWithParent(parent, SIGTERM);
         close(ready[0]);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0);
