@@ -1,7 +1,8 @@
 // A run of the harness as a test makes one, for the tests of how runs end: under umask 077, a
-// virtual display and cube_scene in a read-only working folder of copied data, run as user
-// nobody when we are root. Prints where its scratch folder and display are, then waits until a
-// file named `finish` appears in its own working directory, or for whatever ends it first.
+// virtual display and cube_scene in a read-only working folder of copied data, and a helper
+// that is no X client (a `sleep`), so does not end when the display does; both run as user
+// nobody when we are root. Prints where its scratch folder and display are, then waits until
+// a file named `finish` appears in its own working directory, or for whatever ends it first.
 #include "harness.h"
 
 #include <X11/keysym.h>
@@ -35,6 +36,12 @@ int runUntilFinished(fs::path& workFolder)
     fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     Process program(programPath("cube_scene"), work.path(), programEnvironment(&display), options);
+    const TempDir helperFolder;
+    helperFolder.write("sleeper", "#!/bin/sh\nexec sleep 600\n");
+    fs::permissions(helperFolder.path() / "sleeper", openForAll);
+    if (options.user) handOver(helperFolder.path(), *options.user);
+    const Process helper(helperFolder.path() / "sleeper", helperFolder.path(), programEnvironment(nullptr, Driver::noDisplay),
+                         options);
     const Window window = waitForWindow(display.connection(), program);
     if (window == noWindow || !waitForDrawnFrame(display.connection(), window, program)) {
         std::cout << "cube_scene drew nothing; status " << program.wait(0ms).value_or(-1) << "\n"

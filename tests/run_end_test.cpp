@@ -199,8 +199,8 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     const auto named = [&started](const std::string& name) {
         return std::find_if(started.begin(), started.end(), [&name](const Seen& seen) { return seen.name == name; });
     };
-    ASSERT_NE(named("Xvfb"), started.end()) << namesOf(started);
-    ASSERT_NE(named("cube_scene"), started.end()) << namesOf(started);
+    for (const char* name : {"Xvfb", "cube_scene", "sleep"})
+        ASSERT_NE(named(name), started.end()) << name << " is not among " << namesOf(started);
     ASSERT_TRUE(fs::is_directory(scratch)) << scratch;
 
     switch (c.end) {
