@@ -1,18 +1,18 @@
 // How a run of the harness ends, as a user meets it: finished, crashed, killed, interrupted
 // with Ctrl-C, or started under a TMPDIR that names no usable folder. Afterwards nothing it
-// started is running, its scratch folder is gone, and its X server's lock file in /tmp too.
+// started is running, its scratch folder is gone, and its X server's socket in /tmp too.
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +132,13 @@ std::string valueOf(const std::string& out, const std::string& key)
     return out.substr(start, out.find('\n', start) - start);
 }
 
+// The inode of the X server's socket in /tmp for a display ":N"; 0 when there is none.
+ino_t socketInode(const std::string& display)
+{
+    struct stat status {};
+    return stat(("/tmp/.X11-unix/X" + display.substr(1)).c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
 {
     const auto madeWithMode = [&folder](const char* name, fs::perms mode) {
@@ -202,6 +209,8 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     for (const char* name : {"Xvfb", "cube_scene", "sleep"})
         ASSERT_NE(named(name), started.end()) << name << " is not among " << namesOf(started);
     ASSERT_TRUE(fs::is_directory(scratch)) << scratch;
+    const ino_t serverSocket = socketInode(display);
+    ASSERT_NE(serverSocket, 0u) << display;
 
     switch (c.end) {
     case End::finish:
@@ -238,14 +247,8 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         EXPECT_FALSE(fs::exists(scratch)) << scratch;
     } else {
         EXPECT_TRUE(eventually([&scratch] { return !fs::exists(scratch); })) << scratch;
-        // The server's lock file, unless another server has taken the display number since.
-        const std::string lockFile = "/tmp/.X" + display.substr(1) + "-lock";
-        const pid_t server = named("Xvfb")->pid;
-        EXPECT_TRUE(eventually([&] {
-            pid_t holder = 0;
-            std::istringstream(readFile(lockFile)) >> holder;
-            return holder != server;
-        })) << lockFile;
+        // The server's socket, unless another server has made one for the display number since.
+        EXPECT_TRUE(eventually([&] { return socketInode(display) != serverSocket; })) << display;
     }
     if (c.tmpdir == Tmpdir::ours) {
         EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in TMPDIR";
