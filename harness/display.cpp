@@ -43,7 +43,7 @@ VirtualDisplay::VirtualDisplay()
     const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
-        // Asked as politely as the destructor asks, Xvfb removes its lock file and socket in /tmp.
+        // Asked as politely as the destructor asks, Xvfb removes its socket in /tmp.
         endWithParent(parent, SIGTERM);
         close(ready[0]);
         const int devNull = open("/dev/null", O_RDWR);
