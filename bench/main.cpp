@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -168,7 +169,14 @@ int main(int argc, char** argv)
     // Colours only on a terminal, as Google Benchmark's own reporter does by default.
     MedianCollector reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                    : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // What stops the run before it measures (no scratch folder to be had, no Xvfb) is one line
+    // and status 1.
+    try {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "cubes_bench: %s\n", failure.what());
+        return 1;
+    }
     benchmark::Shutdown();
     printTable();
     return 0;
