@@ -223,8 +223,9 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         kill(-run.process->pid(), c.signal);
         break;
     case End::killEverything:
-        kill(run.process->pid(), SIGKILL);
+        // The guardian first: once busy_run has gone it would start to clean up.
         for (const Seen& seen : started) kill(seen.pid, SIGKILL);
+        kill(run.process->pid(), SIGKILL);
         break;
     }
     EXPECT_EQ(run.process->wait(120s), c.status) << run.process->out() << run.process->err();
