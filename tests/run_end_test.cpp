@@ -37,7 +37,7 @@ enum class End {
     finish,         // busy_run ends the program with Escape and exits
     signalProcess,  // the signal to busy_run alone
     signalGroup,    // the signal to its process group, as Ctrl-C at a terminal sends it
-    killEverything, // SIGKILL to busy_run and to everything it started, guardian included
+    killWithGuardian, // SIGKILL to busy_run and to the guardian of its scratch folder
 };
 
 struct Case {
@@ -61,7 +61,7 @@ const Case cases[] = {
     {"Crashes", Tmpdir::ours, End::signalProcess, SIGSEGV, 128 + SIGSEGV},
     {"Terminated", Tmpdir::ours, End::signalProcess, SIGTERM, 128 + SIGTERM},
     {"InterruptedLikeCtrlC", Tmpdir::ours, End::signalGroup, SIGINT, 128 + SIGINT},
-    {"KilledWithAllItStartedThenNextRun", Tmpdir::ours, End::killEverything, SIGKILL, 128 + SIGKILL},
+    {"KilledWithItsGuardianThenNextRun", Tmpdir::ours, End::killWithGuardian, SIGKILL, 128 + SIGKILL},
 };
 
 template <typename Condition>
@@ -206,7 +206,8 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     const auto named = [&started](const std::string& name) {
         return std::find_if(started.begin(), started.end(), [&name](const Seen& seen) { return seen.name == name; });
     };
-    for (const char* name : {"Xvfb", "cube_scene", "sleep"})
+    // The display, the program, the helper, and the scratch folder's guardian (a shell).
+    for (const char* name : {"Xvfb", "cube_scene", "sleep", "sh"})
         ASSERT_NE(named(name), started.end()) << name << " is not among " << namesOf(started);
     ASSERT_TRUE(fs::is_directory(scratch)) << scratch;
     const ino_t serverSocket = socketInode(display);
@@ -222,9 +223,9 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     case End::signalGroup:
         kill(-run.process->pid(), c.signal);
         break;
-    case End::killEverything:
+    case End::killWithGuardian:
         // The guardian first: once busy_run has gone it would start to clean up.
-        for (const Seen& seen : started) kill(seen.pid, SIGKILL);
+        kill(named("sh")->pid, SIGKILL);
         kill(run.process->pid(), SIGKILL);
         break;
     }
@@ -237,7 +238,9 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     });
     EXPECT_EQ(namesOf(running), "") << "still running";
 
-    if (c.end == End::killEverything) {
+    // The server's socket, unless another server has made one for the display number since.
+    EXPECT_TRUE(eventually([&] { return socketInode(display) != serverSocket; })) << display;
+    if (c.end == End::killWithGuardian) {
         // Nothing was left to clean up; the next run in the same TMPDIR does.
         EXPECT_TRUE(fs::is_directory(scratch)) << scratch;
         const TempDir nextHome;
@@ -248,8 +251,6 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         EXPECT_FALSE(fs::exists(scratch)) << scratch;
     } else {
         EXPECT_TRUE(eventually([&scratch] { return !fs::exists(scratch); })) << scratch;
-        // The server's socket, unless another server has made one for the display number since.
-        EXPECT_TRUE(eventually([&] { return socketInode(display) != serverSocket; })) << display;
     }
     if (c.tmpdir == Tmpdir::ours) {
         EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in TMPDIR";
