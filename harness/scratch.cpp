@@ -70,7 +70,7 @@ fs::path makeRootFolder()
         } else {
             return pattern;
         }
-        failures += (failures.empty() ? "" : "; ") + label + ": " + reason;
+        failures.append(failures.empty() ? "" : "; ").append(label).append(": ").append(reason);
     }
     throw std::runtime_error("cannot make a scratch folder: " + failures +
                              (tmpdir && *tmpdir ? "" : " (TMPDIR is unset; set it to a writable folder)"));
