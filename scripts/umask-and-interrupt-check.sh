@@ -29,7 +29,7 @@ passed=0 failed=0
 
 # clone WHO MASK DIR: HEAD cloned under that umask, then given to WHO.
 clone() {
-  (umask "$2" && git clone -q "$work/repo.bundle" "$3")
+  (umask "$2" && git -c advice.detachedHead=false clone -q "$work/repo.bundle" "$3")
   [ "$1" = root ] || chown -R "$1:" "$3"
 }
 
