@@ -108,7 +108,7 @@ for who in root "$user"; do
   for mask in 077 027; do
     base=$work
     [ "$who" = root ] || base=$userWork
-    dir=$base/$mask/cubes
+    dir=$base/cubes-$mask
     log=$logs/$who-$mask.log
     clone "$who" "$mask" "$dir"
     start=$SECONDS
@@ -123,7 +123,7 @@ export JOBS=4
 for action in interrupt kill-one; do
   log=$logs/$action.log
   start=$SECONDS
-  inPrivateTmp root 077 "$work/077/cubes" "$action" >"$log" 2>&1 || true
+  inPrivateTmp root 077 "$work/cubes-077" "$action" >"$log" 2>&1 || true
   case $action in
     interrupt) label="root, umask 077: Ctrl-C 20 s into make test" ;;
     kill-one) label="root, umask 077: kill -9 of one test binary during make test" ;;
