@@ -87,14 +87,14 @@ report() {
   status=$(sed -n 's/^check: make test status //p' "$log")
   running=$(sed -n 's/^check: still running: *//p; s/^check: of what the killed binary started, still running: *//p' "$log" | tr -d "\n")
   left=$(sed -n 's/^check: left in \/tmp: *//p' "$log")
-  tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+  tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1) || true
   case $wanted in
     0) [ "$status" = 0 ] || problems="make test status $status; " ;;
     *) [ "$status" != 0 ] || problems="make test was not stopped (it had ended); " ;;
   esac
   [ -z "$running" ] || problems="${problems}still running: $running; "
   [ -z "$left" ] || problems="${problems}left in /tmp: $left; "
-  grep '^check: no test binary' "$log" >/dev/null && problems="${problems}nothing to kill; "
+  if grep -q '^check: no test binary' "$log"; then problems="${problems}nothing to kill; "; fi
   if [ -z "$problems" ]; then
     passed=$((passed + 1))
     echo "$label: pass in $seconds s (${tests:-stopped during the tests}; make test status $status); nothing left running or in /tmp"
