@@ -13,6 +13,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -92,11 +93,17 @@ void VirtualDisplay::stopServer()
     if (x) XCloseDisplay(x);
     x = nullptr;
     if (server > 0) {
+        // A killed server leaves its socket in /tmp. Removed while the server lives, it cannot
+        // be another's: no other server takes the display number until this one has gone.
+        std::error_code ignored;
+        std::filesystem::remove(serverSocket(displayName), ignored);
         kill(server, SIGKILL);
         waitpid(server, nullptr, 0);
     }
     server = -1;
 }
+
+std::filesystem::path serverSocket(const std::string& display) { return "/tmp/.X11-unix/X" + display.substr(1); }
 
 std::vector<std::string> programEnvironment(const VirtualDisplay* display, Driver driver)
 {

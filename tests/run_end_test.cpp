@@ -132,11 +132,11 @@ std::string valueOf(const std::string& out, const std::string& key)
     return out.substr(start, out.find('\n', start) - start);
 }
 
-// The inode of the X server's socket in /tmp for a display ":N"; 0 when there is none.
+// The inode of the X server's socket for a display; 0 when there is none.
 ino_t socketInode(const std::string& display)
 {
     struct stat status {};
-    return stat(("/tmp/.X11-unix/X" + display.substr(1)).c_str(), &status) == 0 ? status.st_ino : 0;
+    return stat(serverSocket(display).c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
