@@ -46,6 +46,7 @@ inPrivateTmp() {
     setsid runuser -u "$who" -- env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
       bash -c "umask $mask && cd \"$dir\" && exec make test ${JOBS:+JOBS=$JOBS}" </dev/null &
     session=$!
+    trap '\''kill -TERM -- "-$session" 2>/dev/null; exit 130'\'' INT TERM
     case $action in
       interrupt)
         sleep 20
@@ -71,13 +72,17 @@ inPrivateTmp() {
       running=$(ps -s "$session" -o comm= | tr "\n" " ")
       orphans=""
       [ -z "${started:-}" ] || orphans=$(ps -o comm= -p "$started" | tr "\n" " ")
-      left="$(cd /tmp && find . -mindepth 1 ! -path ./.X11-unix | tr "\n" " ")$(ls -A /tmp/.X11-unix 2>/dev/null | tr "\n" " ")"
+      left=$( (cd /tmp && ls -A | grep -vx .X11-unix; ls -A .X11-unix 2>/dev/null | sed "s|^|.X11-unix/|") | tr "\n" " ")
       [ -n "$running$orphans$left" ] || break
       sleep 0.5
     done
     echo "check: still running: $running"
     echo "check: of what the killed binary started, still running: $orphans"
     echo "check: left in /tmp: $left"
+    # What a failed check found is ended here, not left to the machine.
+    pkill -KILL -s "$session"
+    [ -z "${started:-}" ] || kill -KILL ${started//,/ } 2>/dev/null
+    true
   ' inPrivateTmp "$1" "$2" "$3" "$4" "$home"
 }
 
