@@ -36,7 +36,8 @@ TempDir::TempDir(const char* prefix)
 {
     // mkdtemp makes it mode 700.
     std::string pattern = (scratchRoot() / (std::string(prefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder in " + scratchRoot().string() + ": " + std::strerror(errno));
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder in " + scratchRoot().string() + ": " + std::strerror(errno));
     dir = pattern;
 }
 

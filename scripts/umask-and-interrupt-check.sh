@@ -43,7 +43,10 @@ inPrivateTmp() {
   unshare -m bash -c '
     mount -t tmpfs -o mode=1777 tmpfs /tmp
     who=$1 mask=$2 dir=$3 action=$4 home=$5
-    setsid runuser -u "$who" -- env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    # A job started with & would ignore SIGINT; a terminal starts its foreground job with the
+    # default action, which env restores.
+    setsid env --default-signal=INT,QUIT runuser -u "$who" -- \
+      env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
       bash -c "umask $mask && cd \"$dir\" && exec make test ${JOBS:+JOBS=$JOBS}" </dev/null &
     session=$!
     trap '\''kill -TERM -- "-$session" 2>/dev/null; exit 130'\'' INT TERM
@@ -67,11 +70,13 @@ inPrivateTmp() {
     esac
     wait "$session"
     echo "check: make test status $?"
-    # What ends with the run may take a moment.
+    # What ends with the run may take a moment. A zombie has ended: only its reaping is left,
+    # which the init of a container may put off.
+    alive() { awk '\''$1 !~ /^Z/ { print $2 }'\'' | tr "\n" " "; }
     for _ in $(seq 40); do
-      running=$(ps -s "$session" -o comm= | tr "\n" " ")
+      running=$(ps -s "$session" -o stat=,comm= | alive)
       orphans=""
-      [ -z "${started:-}" ] || orphans=$(ps -o comm= -p "$started" | tr "\n" " ")
+      [ -z "${started:-}" ] || orphans=$(ps -o stat=,comm= -p "$started" | alive)
       left=$( (cd /tmp && ls -A | grep -vx .X11-unix; ls -A .X11-unix 2>/dev/null | sed "s|^|.X11-unix/|") | tr "\n" " ")
       [ -n "$running$orphans$left" ] || break
       sleep 0.5
