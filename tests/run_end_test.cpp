@@ -58,7 +58,8 @@ const Case cases[] = {
     {"FinishesWithTmpdirReadOnly", Tmpdir::readOnly, End::finish, 0, 0},
     {"FinishesWithTmpdirOwnerOnly", Tmpdir::ownerOnly, End::finish, 0, 0},
     {"KilledWithSigkill", Tmpdir::ours, End::signalProcess, SIGKILL, 128 + SIGKILL},
-    {"Crashes", Tmpdir::ours, End::signalProcess, SIGSEGV, 128 + SIGSEGV},
+    // As a failed assertion or an uncaught exception ends it (a sanitizer would catch SIGSEGV).
+    {"Crashes", Tmpdir::ours, End::signalProcess, SIGABRT, 128 + SIGABRT},
     {"Terminated", Tmpdir::ours, End::signalProcess, SIGTERM, 128 + SIGTERM},
     {"InterruptedLikeCtrlC", Tmpdir::ours, End::signalGroup, SIGINT, 128 + SIGINT},
     {"KilledWithItsGuardianThenNextRun", Tmpdir::ours, End::killWithGuardian, SIGKILL, 128 + SIGKILL},
