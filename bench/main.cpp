@@ -69,7 +69,8 @@ std::string cpuModel()
     return "unknown CPU";
 }
 
-void printTable()
+// Prints the table; returns the rows that found no figure for a variant.
+int printTable()
 {
     constexpr double perLine = 1e6 / 5001.0; // seconds per listing -> microseconds per line
     constexpr double perMiB = 1.0 / 1024.0;  // KiB -> MiB
@@ -107,6 +108,7 @@ void printTable()
     std::printf("\nmachine: %u cores, %s; driver: %s\n", std::thread::hardware_concurrency(),
                 cpuModel().c_str(), driverDescription.c_str());
     std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
+    int unmeasured = 0;
     for (const Row& row : rows) {
         const auto a = figures().find(row.a.key);
         const auto b = figures().find(row.b.key);
@@ -114,6 +116,7 @@ void printTable()
         if (a == figures().end() || b == figures().end()) {
             std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, row.a.label, row.b.label, "-",
                         "not measured", "-");
+            ++unmeasured;
             continue;
         }
         const double va = a->second * row.scale;
@@ -142,6 +145,7 @@ void printTable()
         if (row.goal != Goal::information) std::snprintf(met, sizeof met, "%s", ok ? "yes" : "NO");
         std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, cellA, cellB, ratio, goal, met);
     }
+    return unmeasured;
 }
 
 } // namespace
@@ -169,7 +173,15 @@ int main(int argc, char** argv)
     MedianCollector reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                    : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string filter = benchmark::GetBenchmarkFilter();
     benchmark::Shutdown();
-    printTable();
+    // A row finds its figures by benchmark name: in a run of everything, a row left without
+    // them means a benchmark failed or was renamed, and the table would hide it.
+    const int unmeasured = printTable();
+    if (unmeasured > 0 && (filter.empty() || filter == "." || filter == "all")) {
+        std::printf("\nnot measured: %d row%s, whose benchmark failed (see above) or is no longer registered\n",
+                    unmeasured, unmeasured == 1 ? "" : "s");
+        return 1;
+    }
     return 0;
 }
