@@ -25,8 +25,8 @@ withoutTests = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF)
 .PHONY: all programs build run test bench check sanitize memcheck static-checks fresh-check clean
 
 all: programs
-	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)," \
-	  "make test runs the tests, make check the memory and static checks, make bench the benchmarks"
+	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)"
+	@echo "make test runs the tests; make check the sanitized tests, valgrind and static analysis; make bench the benchmarks"
 
 # Only what running needs: the programs, their data and the headless runner.
 programs:

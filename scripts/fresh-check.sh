@@ -99,7 +99,8 @@ checkRelease() {
     if [ -z "$failed" ]; then
       step 'make run' inRoot "$root" 'cd /root/cubes && make run'
       # A bare make builds (nothing left to do here) and names the other targets.
-      step make inRoot "$root" 'cd /root/cubes && make | tee /tmp/make.out && tail -n 1 /tmp/make.out | grep -q "^make: built cube_scene and cube_field in build/; make run"'
+      step make inRoot "$root" 'cd /root/cubes && make | tee /tmp/make.out && grep -q "^make: built cube_scene and cube_field in build/; make run shows one" /tmp/make.out &&
+        test -x build/cube_scene -a -x build/cube_field'
       # A display that is gone: make run says so, and that the headless run is a way out.
       step 'make run, display gone' inRoot "$root" 'cd /root/cubes && ! DISPLAY=:77 make run 2>/tmp/err && cat /tmp/err &&
         grep -qx "make run: the display :77 cannot be opened; without DISPLAY (make run DISPLAY=) cube_scene runs headless" /tmp/err'
