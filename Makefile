@@ -72,9 +72,11 @@ sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure
 
+# valgrind runs a program's threads one at a time, so the two programs' runs go side by side.
 memcheck: build
 	@$(deps) check
-	cd $(BUILD) && ./memcheck_test
+	cd $(BUILD) && { GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 ./memcheck_test & \
+	  GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 ./memcheck_test; second=$$?; wait $$! && exit $$second; }
 
 static-checks:
 	@$(deps) check
