@@ -85,7 +85,7 @@ checkRelease() {
     echo "=== fresh-check: $1"
     if "${@:2}"; then echo "=== $1: ok"; else failed="$failed, $1 failed"; echo "=== $1: FAILED"; fi
     times="$times, $1 $((SECONDS - t)) s"
-    [ "$before" -eq 0 ] || times="$times + $(($(installedCount) - before)) packages"
+    [ "$before" -eq 0 ] || [ "$(installedCount)" -eq "$before" ] || times="$times + $(($(installedCount) - before)) packages"
   }
   {
     mkdir -m 755 "$root"
