@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,12 +25,24 @@ struct Case {
     const char* name;
     const char* program;
     Driver driver;    // zink, or Mesa's default driver, which stops at OpenGL 4.5
-    bool displayGone; // the X server is stopped before the run
+    bool displayGone; // DISPLAY names a display that no X server serves
     bool software;    // make run SOFTWARE=1
     const char* hint; // what standard error says after "make run: the display :N "; nullptr: the program runs
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+// A display number no server has now: neither its socket nor its lock file exists. Far above
+// the numbers Xvfb -displayfd hands out, which start at the lowest free one, so that other
+// tests' servers do not take it meanwhile (a stopped server's number would be reused).
+std::string displayNoServerHas()
+{
+    for (int number = 60000;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+}
 
 class RunOnDisplay : public ::testing::TestWithParam<Case> {};
 
@@ -37,12 +50,16 @@ TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
 {
     const Case& c = GetParam();
     VirtualDisplay display;
-    if (c.displayGone) display.stopServer();
+    const std::string displayName = c.displayGone ? displayNoServerHas() : display.name();
 
     std::vector<std::string> environment = programEnvironment(&display, c.driver);
+    const auto named = [](const char* prefix) {
+        return [prefix](const std::string& e) { return e.rfind(prefix, 0) == 0; };
+    };
+    environment.erase(std::remove_if(environment.begin(), environment.end(), named("DISPLAY=")), environment.end());
+    environment.push_back("DISPLAY=" + displayName);
     if (c.software) {
-        environment.erase(std::remove_if(environment.begin(), environment.end(),
-                                         [](const std::string& e) { return e.rfind("XDG_RUNTIME_DIR=", 0) == 0; }),
+        environment.erase(std::remove_if(environment.begin(), environment.end(), named("XDG_RUNTIME_DIR=")),
                           environment.end());
         environment.emplace_back("SOFTWARE=1");
     }
@@ -68,7 +85,7 @@ TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
     }
 
     EXPECT_EQ(run.wait(60s), 1);
-    EXPECT_EQ(run.err(), "make run: the display " + display.name() + " " + c.hint + "\n");
+    EXPECT_EQ(run.err(), "make run: the display " + displayName + " " + c.hint + "\n");
     // The program's own line, as it prints it when started by itself.
     Process alone(programPath(c.program), work.path(), environment);
     EXPECT_EQ(alone.wait(60s), 1);
