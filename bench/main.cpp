@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,6 +60,15 @@ struct Row {
     double limit;
 };
 
+// The cores this run may use, counted as nproc counts them: from the affinity mask, which
+// std::thread::hardware_concurrency ignores.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
 std::string cpuModel()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -105,7 +114,7 @@ int printTable()
          {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
     };
 
-    std::printf("\nmachine: %u cores, %s; driver: %s\n", std::thread::hardware_concurrency(),
+    std::printf("\nmachine: %d cores, %s; driver: %s\n", usableCores(),
                 cpuModel().c_str(), driverDescription.c_str());
     std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
     int unmeasured = 0;
