@@ -14,6 +14,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace harness {
@@ -39,11 +41,30 @@ std::optional<unsigned long> windowPid(Display* x, Window window)
     return pid;
 }
 
+// Whether pid is the ancestor or was started by it, directly or not (a script that runs the
+// program as its child, as make run does).
+bool startedBy(unsigned long pid, pid_t ancestor)
+{
+    while (pid > 1) {
+        if (pid == static_cast<unsigned long>(ancestor)) return true;
+        // The parent is the second field after the command name, which is in parentheses
+        // and may hold anything.
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) return false;
+        std::istringstream fields(line.substr(close + 1));
+        char state;
+        if (!(fields >> state >> pid)) return false;
+    }
+    return false;
+}
+
 } // namespace
 
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
 {
-    const auto pid = static_cast<unsigned long>(process.pid());
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline && process.running()) {
         Window root, parent;
@@ -53,7 +74,8 @@ Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds tim
         if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count && found == None; ++i) {
                 XWindowAttributes attributes;
-                if (windowPid(x, children[i]) == pid &&
+                const std::optional<unsigned long> pid = windowPid(x, children[i]);
+                if (pid && startedBy(*pid, process.pid()) &&
                     XGetWindowAttributes(x, children[i], &attributes) &&
                     attributes.map_state == IsViewable)
                     found = children[i];
@@ -132,6 +154,13 @@ void watchDamage(Display* x, Window window, std::chrono::milliseconds during, On
     int eventBase = 0, errorBase = 0;
     if (!XDamageQueryExtension(x, &eventBase, &errorBase)) return;
     const Damage damage = XDamageCreate(x, window, XDamageReportNonEmpty);
+    // A new damage object reports what the window already shows at once: that report is no
+    // presentation, so only those from here on count.
+    XSync(x, False);
+    XEvent created;
+    while (XCheckTypedEvent(x, eventBase + XDamageNotify, &created)) {
+    }
+    XDamageSubtract(x, damage, None, None);
     XFlush(x);
     const auto deadline = Clock::now() + during;
     bool more = true;

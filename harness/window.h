@@ -15,8 +15,8 @@
 
 namespace harness {
 
-// The top-level window of the process (by _NET_WM_PID), once it is mapped; noWindow if the
-// process ends first or no window shows up in time.
+// The top-level window of the process or of one it started (by _NET_WM_PID), once it is
+// mapped; noWindow if the process ends first or no window shows up in time.
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout = 60s);
 std::string windowTitle(Display* x, Window window);
 

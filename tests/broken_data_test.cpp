@@ -158,12 +158,23 @@ std::string garbage(std::size_t size)
 
 std::string original(const std::string& relative) { return readFile(sourceDir() / relative); }
 
+// Where the real source's #version directive ends: GLSL lets only comments and white space
+// come before it, and it must stay first, so damage goes right after it.
+std::size_t afterVersionDirective(const std::string& text)
+{
+    std::smatch directive;
+    if (!std::regex_search(text, directive, std::regex(R"((^|\n)[ \t]*#[ \t]*version[^\n]*\n)"))) {
+        ADD_FAILURE() << "no #version directive";
+        return 0;
+    }
+    return static_cast<std::size_t>(directive.position(0) + directive.length(0));
+}
+
 // The real source with text put in right after its #version line.
 std::string afterVersionLine(const std::string& relative, const std::string& inserted)
 {
     std::string text = original(relative);
-    const std::size_t lineEnd = text.find('\n');
-    return text.insert(lineEnd + 1, inserted);
+    return text.insert(afterVersionDirective(text), inserted);
 }
 
 // The real source claiming GLSL 4.70, a version no OpenGL 4.6 driver knows. (Old GLSL 1.10
@@ -171,22 +182,18 @@ std::string afterVersionLine(const std::string& relative, const std::string& ins
 std::string futureGlsl(const std::string& relative)
 {
     std::string text = original(relative);
-    return text.replace(0, text.find('\n'), "#version 470 core");
+    const std::size_t end = afterVersionDirective(text);
+    const std::size_t start = text.rfind('#', end);
+    return text.replace(start, end - start, "#version 470 core\n");
 }
 
-// The real source with pieces of its text replaced; a piece that is not there fails the
-// test rather than leave the file unbroken.
-std::string edited(const std::string& relative, const std::vector<std::pair<std::string, std::string>>& changes)
+// The real source with `declarations` after its #version line and a main of its own that
+// runs the real one, renamed, and then `statement`. Only the stage's built-in outputs and the
+// program's uniform names are assumed, never how the real source is worded.
+std::string runningAfterMain(const std::string& relative, const std::string& declarations, const std::string& statement)
 {
-    std::string text = readFile(sourceDir() / relative);
-    for (const auto& [from, to] : changes) {
-        const std::size_t at = text.find(from);
-        if (at == std::string::npos)
-            ADD_FAILURE() << relative << " no longer contains: " << from;
-        else
-            text.replace(at, from.size(), to);
-    }
-    return text;
+    return afterVersionLine(relative, declarations + "#define main shippedMain\n") +
+           "\n#undef main\nvoid main()\n{\n    shippedMain();\n    " + statement + "\n}\n";
 }
 
 // A fragment stage that adds up `count` values named prefix0 ... prefix<count-1>, declared
@@ -368,26 +375,22 @@ std::vector<Case> reportCases()
         {"NormalStart", "cube_scene", [](const TempDir&) {}, {}},
         {"FieldVertexFileMissing", "cube_field", removing(vertexFile), unreadable},
         {"VertexUndeclaredName", "cube_scene",
-         writing(vertexFile, [] { return edited(vertexFile, {{"projection * view * world", "projection * view * wrongWorld"}}); }),
+         writing(vertexFile, [] { return afterVersionLine(vertexFile, "vec4 damaged() { return wrongWorld; }\n"); }),
          vertexFails, both(everyLogSaysSomething, naming(0, "wrongWorld"))},
         {"FragmentUndeclaredName", "cube_scene",
-         writing(fragmentFile, [] { return edited(fragmentFile, {{"vec4(lightColor, 1.0)", "vec4(wrongColour, 1.0)"}}); }),
+         writing(fragmentFile, [] { return afterVersionLine(fragmentFile, "vec4 damaged() { return wrongColour; }\n"); }),
          fragmentFails, both(everyLogSaysSomething, naming(0, "wrongColour"))},
         // Both stages compile; only linking finds them at odds.
         {"FragmentInputNeverWritten", "cube_scene",
          writing(fragmentFile,
-                 [] {
-                     return edited(fragmentFile, {{"in vec3 worldNormal;\n", "in vec3 worldNormal;\nin vec3 strayInput;\n"},
-                                                  {"vec4(lightColor, 1.0)", "vec4(lightColor + strayInput, 1.0)"}});
-                 }),
+                 [] { return runningAfterMain(fragmentFile, "in float strayInput;\n", "gl_FragDepth = strayInput;"); }),
          {Report::link}, naming(0, "strayInput")},
         {"UniformTypesDisagree", "cube_scene",
-         writing(vertexFile,
-                 [] {
-                     return edited(vertexFile, {{"uniform mat4 model;\n", "uniform mat4 model;\nuniform float lightColor;\n"},
-                                                {"projection * view * world;", "projection * view * world * lightColor;"}});
-                 }),
-         {Report::link}, naming(0, "lightColor")},
+         [](const TempDir& w) {
+             w.write(vertexFile, runningAfterMain(vertexFile, "uniform float strayUniform;\n", "gl_Position.w += strayUniform;"));
+             w.write(fragmentFile, runningAfterMain(fragmentFile, "uniform vec3 strayUniform;\n", "gl_FragDepth = strayUniform.x;"));
+         },
+         {Report::link}, naming(0, "strayUniform")},
         {"CompileLogLongerThanBuffer", "cube_scene",
          writing(fragmentFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
          cutToBuffer("missing")},

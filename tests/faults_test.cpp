@@ -50,7 +50,7 @@ TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
     // A program stuck in a busy loop would burn about a core for every second waited.
     EXPECT_LT(*cpuLastSeen - *cpuAtKill, 0.5 * waited + 0.5) << "CPU seconds used after the server went away";
     ASSERT_TRUE(status) << "still running " << waited << " s after the X server went away";
-    EXPECT_LT(*status, 128) << "ended by a signal";
+    EXPECT_EQ(*status, 1) << "128 and above: ended by a signal";
     EXPECT_LT(waited, 10.0);
     // The program says why it stopped; the driver may add its own complaint on standard error.
     const std::string out = program->out();
