@@ -14,9 +14,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace harness {
 
@@ -47,16 +47,9 @@ bool startedBy(unsigned long pid, pid_t ancestor)
 {
     while (pid > 1) {
         if (pid == static_cast<unsigned long>(ancestor)) return true;
-        // The parent is the second field after the command name, which is in parentheses
-        // and may hold anything.
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos) return false;
-        std::istringstream fields(line.substr(close + 1));
-        char state;
-        if (!(fields >> state >> pid)) return false;
+        const std::vector<std::string> fields = processStat(static_cast<pid_t>(pid)).fields;
+        if (fields.size() < 2) return false;
+        pid = std::stoul(fields[1]);
     }
     return false;
 }
