@@ -1,6 +1,7 @@
 // Build-time paths, scratch folders and whole-file reads.
 #include "files.h"
 
+#include "data_files.h"
 #include "scratch.h"
 
 #include <stdlib.h>
@@ -45,8 +46,8 @@ TempDir::~TempDir() { removeTree(dir); }
 
 void TempDir::copyData() const
 {
-    makeFolders(dir, "Shaders");
-    for (const char* file : {"Shaders/OG_V.glsl", "Shaders/OG_F.glsl", "test.png"}) {
+    for (const char* file : dataFiles) {
+        makeFolders(dir, fs::path(file).parent_path());
         fs::copy_file(sourceDir() / file, dir / file, fs::copy_options::overwrite_existing);
         fs::permissions(dir / file, readableByAll);
     }

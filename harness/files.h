@@ -8,7 +8,7 @@ namespace harness {
 
 // Paths fixed at build time.
 std::filesystem::path sourceDir();
-std::filesystem::path programPath(const std::string& name); // "cube_scene" or "cube_field"
+std::filesystem::path programPath(const std::string& name); // an executable of the build tree
 
 // Modes of what the program under test is given, set explicitly: the tests may run it as
 // another user, whom a umask such as 077 would otherwise leave them closed to.
@@ -28,7 +28,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return dir; }
-    // Copies Shaders/ and test.png from the source tree.
+    // Copies the programs' data files from the source tree.
     void copyData() const;
     // Writes a file, making the folders it needs; what is made is open for all to read.
     void write(const std::string& relative, const std::string& content) const;

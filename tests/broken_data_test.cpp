@@ -2,6 +2,7 @@
 // of its own: the program prints exactly the reports the damage calls for, byte for byte
 // and flushed at once, keeps presenting frames, stays small in memory, and still ends with
 // status 0 on Escape with nothing on standard error.
+#include "data_files.h"
 #include "field_listing.h"
 #include "harness.h"
 #include "image_files.h"
@@ -32,8 +33,6 @@ namespace {
 
 // ---- the reports ----
 
-const std::string vertexFile = "Shaders/OG_V.glsl";
-const std::string fragmentFile = "Shaders/OG_F.glsl";
 const std::string ruleLine = "\n -- --------------------------------------------------- -- \n";
 
 // What this machine's standard library says when an ifstream set to throw cannot open a
@@ -98,12 +97,14 @@ std::vector<std::string> splitReports(const std::string& out, const std::vector<
 
 using Damage = std::function<void(const TempDir&)>;
 
-Damage removing(const std::string& relative)
+// The working directory's file or folder `relative` taken away.
+Damage fileRemoved(const std::string& relative)
 {
     return [relative](const TempDir& work) { work.remove(relative); };
 }
 
-Damage writing(const std::string& relative, std::function<std::string()> content)
+// The working directory's file `relative` written with `content`, made when the case runs.
+Damage fileWritten(const std::string& relative, std::function<std::string()> content)
 {
     return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
 }
@@ -218,7 +219,8 @@ constexpr int manyErrorCount = 30;
 
 using LogCheck = std::function<void(const std::vector<std::string>& logs)>;
 
-LogCheck naming(std::size_t index, const std::string& word)
+// Log `index` names `word`.
+LogCheck logNames(std::size_t index, const std::string& word)
 {
     return [index, word](const std::vector<std::string>& logs) {
         ASSERT_LT(index, logs.size());
@@ -234,7 +236,7 @@ void everyLogSaysSomething(const std::vector<std::string>& logs)
 
 // The first log was cut to the buffer: it names prefix0 first and stops well before the
 // last of the names.
-LogCheck cutToBuffer(const std::string& prefix)
+LogCheck firstLogCutToBuffer(const std::string& prefix)
 {
     return [prefix](const std::vector<std::string>& logs) {
         ASSERT_FALSE(logs.empty());
@@ -268,52 +270,52 @@ void PrintTo(const Case& bad, std::ostream* out) { *out << bad.name; }
 std::vector<Case> damageCases()
 {
     std::vector<Case> table;
-    for (const auto& [stage, file, compileReport] :
-         {std::tuple{"Vertex", vertexFile, Report::vertex}, std::tuple{"Fragment", fragmentFile, Report::fragment}}) {
-        const std::string f = file;
+    for (const auto& [stageName, fileName, compileReport] :
+         {std::tuple{"Vertex", vertexShaderFile, Report::vertex}, std::tuple{"Fragment", fragmentShaderFile, Report::fragment}}) {
+        const std::string shader = fileName;
         const std::vector<Report> compileFails = {compileReport, Report::link};
-        const std::string s = stage;
+        const std::string stage = stageName;
         // The fragment file opens second; either way neither source is assigned.
-        table.push_back({s + "ShaderMissing", "cube_scene", removing(f), unreadable});
+        table.push_back({stage + "ShaderMissing", "cube_scene", fileRemoved(shader), unreadable});
         // Opens, yields nothing: no read report, and an empty source does not compile.
-        table.push_back({s + "ShaderEmpty", "cube_scene", writing(f, [] { return std::string(); }), compileFails});
-        table.push_back({s + "ShaderIsDirectory", "cube_scene",
-                         [f](const TempDir& w) {
-                             w.remove(f);
-                             fs::create_directory(w.path() / f);
+        table.push_back({stage + "ShaderEmpty", "cube_scene", fileWritten(shader, [] { return std::string(); }), compileFails});
+        table.push_back({stage + "ShaderIsDirectory", "cube_scene",
+                         [shader](const TempDir& work) {
+                             work.remove(shader);
+                             fs::create_directory(work.path() / shader);
                          },
                          compileFails});
-        table.push_back({s + "ShaderUnreadable", "cube_scene",
-                         [f](const TempDir& w) { fs::permissions(w.path() / f, fs::perms::none); }, unreadable,
+        table.push_back({stage + "ShaderUnreadable", "cube_scene",
+                         [shader](const TempDir& work) { fs::permissions(work.path() / shader, fs::perms::none); }, unreadable,
                          everyLogSaysSomething, true});
-        table.push_back({s + "ShaderBinaryGarbage", "cube_scene", writing(f, [] { return garbage(4096); }), compileFails});
+        table.push_back({stage + "ShaderBinaryGarbage", "cube_scene", fileWritten(shader, [] { return garbage(4096); }), compileFails});
         // 16 MiB of comment between the version line and the code: read whole, it compiles.
-        table.push_back({s + "Shader16MiB", "cube_scene", writing(f, [f] {
+        table.push_back({stage + "Shader16MiB", "cube_scene", fileWritten(shader, [shader] {
                              std::string padding;
                              const std::string line = "// padding that a reader cut short would leave main() out\n";
                              while (padding.size() < (16u << 20)) padding += line;
-                             return afterVersionLine(f, padding);
+                             return afterVersionLine(shader, padding);
                          }),
                          {}});
-        table.push_back({s + "ShaderInvalidUtf8", "cube_scene",
-                         writing(f, [f] { return afterVersionLine(f, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }), compileFails});
-        table.push_back({s + "ShaderDanglingSymlink", "cube_scene",
-                         [f](const TempDir& w) {
-                             w.remove(f);
-                             fs::create_symlink("gone.glsl", w.path() / f);
+        table.push_back({stage + "ShaderInvalidUtf8", "cube_scene",
+                         fileWritten(shader, [shader] { return afterVersionLine(shader, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }), compileFails});
+        table.push_back({stage + "ShaderDanglingSymlink", "cube_scene",
+                         [shader](const TempDir& work) {
+                             work.remove(shader);
+                             fs::create_symlink("gone.glsl", work.path() / shader);
                          },
                          unreadable});
-        table.push_back({s + "ShaderWrongGlslVersion", "cube_scene", writing(f, [f] { return futureGlsl(f); }), compileFails});
+        table.push_back({stage + "ShaderWrongGlslVersion", "cube_scene", fileWritten(shader, [shader] { return futureGlsl(shader); }), compileFails});
     }
 
     const std::vector<Report> fails = {Report::texture};
-    const auto texture = [](std::function<std::string()> content) { return writing("test.png", std::move(content)); };
-    table.push_back({"TextureMissing", "cube_scene", removing("test.png"), fails});
-    table.push_back({"TextureEmpty", "cube_scene", texture([] { return std::string(); }), fails});
+    const auto textureWritten = [](std::function<std::string()> content) { return fileWritten(textureFile, std::move(content)); };
+    table.push_back({"TextureMissing", "cube_scene", fileRemoved(textureFile), fails});
+    table.push_back({"TextureEmpty", "cube_scene", textureWritten([] { return std::string(); }), fails});
     table.push_back({"TextureIsDirectory", "cube_scene",
-                     [](const TempDir& w) {
-                         w.remove("test.png");
-                         fs::create_directory(w.path() / "test.png");
+                     [](const TempDir& work) {
+                         work.remove(textureFile);
+                         fs::create_directory(work.path() / textureFile);
                      },
                      fails});
     // Cut after the signature, after the header, inside the pixel data, and just before IEND.
@@ -324,37 +326,37 @@ std::vector<Case> damageCases()
         {"AllButEnd", [](std::size_t whole) { return whole - 12; }}};
     for (const auto& [label, length] : cuts)
         table.push_back({std::string("TextureTruncated") + label, "cube_scene",
-                         texture([length = length] {
-                             const std::string whole = original("test.png");
+                         textureWritten([length = length] {
+                             const std::string whole = original(textureFile);
                              return whole.substr(0, length(whole.size()));
                          }),
                          fails});
-    table.push_back({"TextureNotAnImage", "cube_scene", texture([] { return std::string("a text file, not a picture\n"); }), fails});
+    table.push_back({"TextureNotAnImage", "cube_scene", textureWritten([] { return std::string("a text file, not a picture\n"); }), fails});
     // stb_image goes by content, not by name: these decode.
-    table.push_back({"TextureIsJpeg", "cube_scene", texture([] { return picture(Format::jpeg, 3); }), {}});
-    table.push_back({"TextureIsBmp", "cube_scene", texture([] { return picture(Format::bmp, 3); }), {}});
-    table.push_back({"TextureHugeHeader", "cube_scene", texture(hugeHeaderPng), fails});
-    table.push_back({"TextureGrey", "cube_scene", texture([] { return picture(Format::png, 1); }), {}});
-    table.push_back({"TextureGreyAlpha", "cube_scene", texture([] { return picture(Format::png, 2); }), {}});
-    table.push_back({"TextureRgb", "cube_scene", texture([] { return picture(Format::png, 3); }), {}});
-    table.push_back({"TexturePaletted", "cube_scene", texture(palettedPng), {}});
-    table.push_back({"Texture16Bit", "cube_scene", texture(sixteenBitPng), {}});
+    table.push_back({"TextureIsJpeg", "cube_scene", textureWritten([] { return picture(Format::jpeg, 3); }), {}});
+    table.push_back({"TextureIsBmp", "cube_scene", textureWritten([] { return picture(Format::bmp, 3); }), {}});
+    table.push_back({"TextureHugeHeader", "cube_scene", textureWritten(hugeHeaderPng), fails});
+    table.push_back({"TextureGrey", "cube_scene", textureWritten([] { return picture(Format::png, 1); }), {}});
+    table.push_back({"TextureGreyAlpha", "cube_scene", textureWritten([] { return picture(Format::png, 2); }), {}});
+    table.push_back({"TextureRgb", "cube_scene", textureWritten([] { return picture(Format::png, 3); }), {}});
+    table.push_back({"TexturePaletted", "cube_scene", textureWritten(palettedPng), {}});
+    table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
 
-    table.push_back({"ShadersDirectoryMissing", "cube_scene", removing("Shaders"), unreadable});
-    const Damage readOnly = [](const TempDir& w) {
-        fs::permissions(w.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+    table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
+    const Damage readOnly = [](const TempDir& work) {
+        fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     };
     table.push_back({"WorkingDirectoryNotWritable", "cube_scene", readOnly, {}, everyLogSaysSomething, true});
 
     // cube_field: its reports come before its listing.
     table.push_back({"FieldWithNoDataAtAll", "cube_field",
-                     [](const TempDir& w) {
-                         w.remove("Shaders");
-                         w.remove("test.png");
+                     [](const TempDir& work) {
+                         work.remove("Shaders");
+                         work.remove(textureFile);
                      },
                      {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture}});
-    table.push_back({"FieldFragmentShaderGarbage", "cube_field", writing(fragmentFile, [] { return garbage(4096); }),
+    table.push_back({"FieldFragmentShaderGarbage", "cube_field", fileWritten(fragmentShaderFile, [] { return garbage(4096); }),
                      {Report::fragment, Report::link}});
     table.push_back({"FieldWorkingDirectoryNotWritable", "cube_field", readOnly, {}, everyLogSaysSomething, true});
     return table;
@@ -365,7 +367,7 @@ std::vector<Case> reportCases()
 {
     const std::vector<Report> vertexFails = {Report::vertex, Report::link};
     const std::vector<Report> fragmentFails = {Report::fragment, Report::link};
-    const auto both = [](const LogCheck& first, const LogCheck& second) {
+    const auto bothChecks = [](const LogCheck& first, const LogCheck& second) {
         return [first, second](const std::vector<std::string>& logs) {
             first(logs);
             second(logs);
@@ -373,30 +375,30 @@ std::vector<Case> reportCases()
     };
     return {
         {"NormalStart", "cube_scene", [](const TempDir&) {}, {}},
-        {"FieldVertexFileMissing", "cube_field", removing(vertexFile), unreadable},
+        {"FieldVertexFileMissing", "cube_field", fileRemoved(vertexShaderFile), unreadable},
         {"VertexUndeclaredName", "cube_scene",
-         writing(vertexFile, [] { return afterVersionLine(vertexFile, "vec4 damaged() { return wrongWorld; }\n"); }),
-         vertexFails, both(everyLogSaysSomething, naming(0, "wrongWorld"))},
+         fileWritten(vertexShaderFile, [] { return afterVersionLine(vertexShaderFile, "vec4 damaged() { return wrongWorld; }\n"); }),
+         vertexFails, bothChecks(everyLogSaysSomething, logNames(0, "wrongWorld"))},
         {"FragmentUndeclaredName", "cube_scene",
-         writing(fragmentFile, [] { return afterVersionLine(fragmentFile, "vec4 damaged() { return wrongColour; }\n"); }),
-         fragmentFails, both(everyLogSaysSomething, naming(0, "wrongColour"))},
+         fileWritten(fragmentShaderFile, [] { return afterVersionLine(fragmentShaderFile, "vec4 damaged() { return wrongColour; }\n"); }),
+         fragmentFails, bothChecks(everyLogSaysSomething, logNames(0, "wrongColour"))},
         // Both stages compile; only linking finds them at odds.
         {"FragmentInputNeverWritten", "cube_scene",
-         writing(fragmentFile,
-                 [] { return runningAfterMain(fragmentFile, "in float strayInput;\n", "gl_FragDepth = strayInput;"); }),
-         {Report::link}, naming(0, "strayInput")},
+         fileWritten(fragmentShaderFile,
+                 [] { return runningAfterMain(fragmentShaderFile, "in float strayInput;\n", "gl_FragDepth = strayInput;"); }),
+         {Report::link}, logNames(0, "strayInput")},
         {"UniformTypesDisagree", "cube_scene",
-         [](const TempDir& w) {
-             w.write(vertexFile, runningAfterMain(vertexFile, "uniform float strayUniform;\n", "gl_Position.w += strayUniform;"));
-             w.write(fragmentFile, runningAfterMain(fragmentFile, "uniform vec3 strayUniform;\n", "gl_FragDepth = strayUniform.x;"));
+         [](const TempDir& work) {
+             work.write(vertexShaderFile, runningAfterMain(vertexShaderFile, "uniform float strayUniform;\n", "gl_Position.w += strayUniform;"));
+             work.write(fragmentShaderFile, runningAfterMain(fragmentShaderFile, "uniform vec3 strayUniform;\n", "gl_FragDepth = strayUniform.x;"));
          },
-         {Report::link}, naming(0, "strayUniform")},
+         {Report::link}, logNames(0, "strayUniform")},
         {"CompileLogLongerThanBuffer", "cube_scene",
-         writing(fragmentFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
-         cutToBuffer("missing")},
+         fileWritten(fragmentShaderFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
+         firstLogCutToBuffer("missing")},
         {"LinkLogLongerThanBuffer", "cube_scene",
-         writing(fragmentFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }), {Report::link},
-         cutToBuffer("stray")},
+         fileWritten(fragmentShaderFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }), {Report::link},
+         firstLogCutToBuffer("stray")},
     };
 }
 
@@ -470,7 +472,7 @@ TEST(MesaDebug, NormalStartRaisesNoGlError)
         EXPECT_EQ(standardErrorWithMesaDebug(program, [](const TempDir&) {}), "");
     }
 
-    const std::string err = standardErrorWithMesaDebug("cube_scene", removing(vertexFile));
+    const std::string err = standardErrorWithMesaDebug("cube_scene", fileRemoved(vertexShaderFile));
     EXPECT_NE(err.find("GL_INVALID_OPERATION"), std::string::npos) << err;
 }
 
