@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -20,6 +21,8 @@
 extern char** environ;
 
 namespace harness {
+
+using namespace std::chrono_literals;
 
 namespace {
 

@@ -17,7 +17,6 @@ struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for i
 
 namespace harness {
 
-using namespace std::chrono_literals;
 using Display = _XDisplay;
 using Window = unsigned long;
 constexpr Window noWindow = 0;

@@ -14,11 +14,14 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace harness {
+
+using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 
 using namespace harness;
 using namespace testSupport;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
 
 using namespace harness;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {

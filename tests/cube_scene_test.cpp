@@ -27,6 +27,7 @@
 using namespace harness;
 using namespace sceneView;
 using namespace testSupport;
+using namespace std::chrono_literals;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace std::chrono_literals;
 
 namespace {
 

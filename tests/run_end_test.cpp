@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
