@@ -1,38 +1,51 @@
+# make        install what building the programs needs, build them, name the other targets
 # make run    install what is missing, build the programs, run cube_scene (PROGRAM=cube_field
 #             for the other; SOFTWARE=1 for Mesa's software OpenGL 4.6 driver on your display)
-# make test   install what is missing, build, run every test on private virtual displays
+# make test   install what the tests need too, build everything, run every test on private
+#             virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
-# make fresh-check  make run and make test in new Debian 12 and 13 roots (root only; not in CI)
+# make fresh-check  make, make run and make test in new Debian 12 and 13 roots (root only; not in CI)
 # make reference-frames  draw the whole-frame tests' reference pictures anew (tests/frames/)
 BUILD ?= build
 PROGRAM ?= cube_scene
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Ninja for a build directory made now: it compiles each file as soon as the headers it
+# includes exist, where make waits for whole libraries. A directory keeps its generator.
+CMAKE_GENERATOR ?= Ninja
+export CMAKE_GENERATOR
 
-.PHONY: deps configure build run test bench check sanitize memcheck static-checks fresh-check reference-frames clean
+# Each command installs the packages its own steps need (scripts/install-deps.sh).
+deps = bash scripts/install-deps.sh
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+# A build directory that make or make run starts leaves the tests out, and so needs none of
+# their packages; make test turns them on, and later runs keep them.
+withoutTests = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF)
 
-deps:
-	@bash scripts/install-deps.sh
+.PHONY: all programs build run test bench check sanitize memcheck static-checks fresh-check reference-frames clean
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+all: programs
+	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)"
+	@echo "make test runs the tests; make check the sanitized tests, valgrind and static analysis; make bench the benchmarks"
 
-build: configure
+# Only what running needs: the programs, their data and the headless runner.
+programs:
+	@$(deps) run
+	$(configure) $(withoutTests)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+# Everything the build directory holds, the tests included.
+build:
+	@$(deps) test
+	$(configure) -DBUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only what running needs: the programs, their data and the headless runner. With a
-# display the program opens its window there; without one it runs headless and leaves a
-# screenshot in the build directory. A display whose OpenGL stops below 4.6 (a virtual
-# machine, X over SSH) can still show it through the software driver the headless run uses.
-ifdef SOFTWARE
-softwareGl = MESA_LOADER_DRIVER_OVERRIDE=zink LIBGL_ALWAYS_SOFTWARE=1
-endif
-run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target cube_scene cube_field headless_run
+# With a display the program opens its window there (scripts/run-on-display.sh); without one
+# it runs headless and leaves a screenshot in the build directory.
+run: programs
 ifdef DISPLAY
-	@cd $(BUILD) && $(softwareGl) ./$(PROGRAM) || { status=$$?; [ $$status -ne 1 ] || [ -n "$(SOFTWARE)" ] || \
-	  echo "make run: if $(PROGRAM) found no OpenGL 4.6 core context, try: make run SOFTWARE=1"; exit $$status; }
+	@bash scripts/run-on-display.sh $(BUILD) $(PROGRAM)
 else
 	$(BUILD)/headless_run $(PROGRAM)
 endif
@@ -42,7 +55,8 @@ test: build
 
 # Release build of its own with the benchmarks; they start their own virtual X server.
 BENCH_BUILD ?= build-bench
-bench: deps
+bench:
+	@$(deps) bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target cubes_bench
 	cd $(BENCH_BUILD) && ./cubes_bench
@@ -53,15 +67,20 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 ANALYSIS_BUILD ?= $(BUILD)-analysis
 check: sanitize memcheck static-checks
 
-sanitize: deps
+sanitize:
+	@$(deps) test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure
 
+# valgrind runs a program's threads one at a time, so the two programs' runs go side by side.
 memcheck: build
-	cd $(BUILD) && ./memcheck_test
+	@$(deps) check
+	cd $(BUILD) && { GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 ./memcheck_test & \
+	  GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 ./memcheck_test; second=$$?; wait $$! && exit $$second; }
 
-static-checks: deps
+static-checks:
+	@$(deps) check
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
 
 # The committed HEAD, cloned into root's home of minimal Debian roots made by debootstrap.
@@ -71,8 +90,7 @@ fresh-check:
 
 # After an intended change of the picture: the references the whole-frame tests compare
 # with, drawn as the tests draw their frames. Look at them before committing them.
-reference-frames: configure
-	cmake --build $(BUILD) -j $(JOBS) --target make_reference_frames
+reference-frames: build
 	$(BUILD)/make_reference_frames tests/frames
 
 clean:

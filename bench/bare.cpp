@@ -7,7 +7,7 @@ int main()
     GLFWwindow* window = openWindow();
     if (!window) return 1;
     // cppcheck-suppress unreadVariable ; made for its effect: compiling and linking the program
-    const Shader shader("Shaders/OG_V.glsl", "Shaders/OG_F.glsl");
+    const Shader shader(vertexShaderFile, fragmentShaderFile);
 
     runFrames(window, [] {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

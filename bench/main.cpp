@@ -4,14 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,15 @@ struct Row {
     double limit;
 };
 
+// The cores this run may use, counted as nproc counts them: from the affinity mask, which
+// std::thread::hardware_concurrency ignores.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
 std::string cpuModel()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -69,7 +79,8 @@ std::string cpuModel()
     return "unknown CPU";
 }
 
-void printTable()
+// Prints the table; returns the rows that found no figure for a variant.
+int printTable()
 {
     constexpr double perLine = 1e6 / 5001.0; // seconds per listing -> microseconds per line
     constexpr double perMiB = 1.0 / 1024.0;  // KiB -> MiB
@@ -104,9 +115,10 @@ void printTable()
          {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
     };
 
-    std::printf("\nmachine: %u cores, %s; driver: %s\n", std::thread::hardware_concurrency(),
+    std::printf("\nmachine: %d cores, %s; driver: %s\n", usableCores(),
                 cpuModel().c_str(), driverDescription.c_str());
     std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
+    int unmeasured = 0;
     for (const Row& row : rows) {
         const auto a = figures().find(row.a.key);
         const auto b = figures().find(row.b.key);
@@ -114,6 +126,7 @@ void printTable()
         if (a == figures().end() || b == figures().end()) {
             std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, row.a.label, row.b.label, "-",
                         "not measured", "-");
+            ++unmeasured;
             continue;
         }
         const double va = a->second * row.scale;
@@ -142,6 +155,7 @@ void printTable()
         if (row.goal != Goal::information) std::snprintf(met, sizeof met, "%s", ok ? "yes" : "NO");
         std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, cellA, cellB, ratio, goal, met);
     }
+    return unmeasured;
 }
 
 } // namespace
@@ -168,8 +182,23 @@ int main(int argc, char** argv)
     // Colours only on a terminal, as Google Benchmark's own reporter does by default.
     MedianCollector reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                    : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // What stops the run before it measures (no scratch folder to be had, no Xvfb) is one line
+    // and status 1.
+    try {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "cubes_bench: %s\n", failure.what());
+        return 1;
+    }
+    const std::string filter = benchmark::GetBenchmarkFilter();
     benchmark::Shutdown();
-    printTable();
+    // A row finds its figures by benchmark name: in a run of everything, a row left without
+    // them means a benchmark failed or was renamed, and the table would hide it.
+    const int unmeasured = printTable();
+    if (unmeasured > 0 && (filter.empty() || filter == "." || filter == "all")) {
+        std::printf("\nnot measured: %d row%s, whose benchmark failed (see above) or is no longer registered\n",
+                    unmeasured, unmeasured == 1 ? "" : "s");
+        return 1;
+    }
     return 0;
 }

@@ -28,7 +28,7 @@ std::vector<int> locationsOf(unsigned int program)
 // buffer instead of the "model" uniform.
 std::string instancedVertexSource()
 {
-    std::string source = harness::readFile("Shaders/OG_V.glsl");
+    std::string source = harness::readFile(vertexShaderFile);
     const std::string uniform = "uniform mat4 model;";
     const std::size_t at = source.find(uniform);
     if (at == std::string::npos) throw std::runtime_error("the vertex stage has no \"" + uniform + "\" to replace");
@@ -85,7 +85,7 @@ void FloorFrame::drawMarker() const
     glUseProgram(viewer.shader.programId);
     glBindVertexArray(viewer.mesh.lightVao);
     glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(marker));
-    glDrawArrays(GL_TRIANGLES, 0, 36);
+    glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
 }
 
 void FloorFrame::draw() const
@@ -94,7 +94,7 @@ void FloorFrame::draw() const
     glBindVertexArray(viewer.mesh.cubeVao);
     for (const glm::mat4& model : models) {
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, glm::value_ptr(model));
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+        glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
     }
     drawMarker();
 }
@@ -102,7 +102,7 @@ void FloorFrame::draw() const
 InstancedFrame::InstancedFrame(const FloorFrame& floor) : floor(floor)
 {
     const std::string vertexSource = instancedVertexSource();
-    const std::string fragmentSource = harness::readFile("Shaders/OG_F.glsl");
+    const std::string fragmentSource = harness::readFile(fragmentShaderFile);
     const char* sources[] = {vertexSource.c_str(), fragmentSource.c_str()};
     const unsigned int stages[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     program = glCreateProgram();
@@ -132,7 +132,7 @@ void InstancedFrame::draw() const
     floor.begin(program, locations);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, modelBuffer);
     glBindVertexArray(floor.viewer.mesh.cubeVao);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(floor.models.size()));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, cubeVertexCount, static_cast<GLsizei>(floor.models.size()));
     floor.drawMarker();
 }
 

@@ -1,6 +1,8 @@
 // Starting and stopping a private Xvfb, and the variables that lead a child to it.
 #include "display.h"
 
+#include "process.h"
+
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -9,14 +11,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 extern char** environ;
 
 namespace harness {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -38,8 +44,11 @@ VirtualDisplay::VirtualDisplay()
 
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
+        // Asked as politely as the destructor asks, Xvfb removes its socket in /tmp.
+        endWithParent(parent, SIGTERM);
         close(ready[0]);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0);
@@ -87,11 +96,17 @@ void VirtualDisplay::stopServer()
     if (x) XCloseDisplay(x);
     x = nullptr;
     if (server > 0) {
+        // A killed server leaves its socket in /tmp. Removed while the server lives, it cannot
+        // be another's: no other server takes the display number until this one has gone.
+        std::error_code ignored;
+        std::filesystem::remove(serverSocket(displayName), ignored);
         kill(server, SIGKILL);
         waitpid(server, nullptr, 0);
     }
     server = -1;
 }
+
+std::filesystem::path serverSocket(const std::string& display) { return "/tmp/.X11-unix/X" + display.substr(1); }
 
 std::vector<std::string> programEnvironment(const VirtualDisplay* display, Driver driver)
 {

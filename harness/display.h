@@ -17,7 +17,6 @@ struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for i
 
 namespace harness {
 
-using namespace std::chrono_literals;
 using Display = _XDisplay;
 using Window = unsigned long;
 constexpr Window noWindow = 0;
@@ -34,7 +33,8 @@ public:
     const std::string& name() const { return displayName; }
     Display* connection() const { return x; }
     const std::filesystem::path& runtimeDir() const { return runtime.path(); }
-    // Closes our connection and kills the server now, as a crashing X server would go.
+    // Closes our connection and kills the server now, as a crashing X server would go, but
+    // without leaving its socket in /tmp.
     void stopServer();
 
 private:
@@ -43,6 +43,9 @@ private:
     std::string displayName;
     Display* x = nullptr;
 };
+
+// The socket in /tmp by which clients reach the X server of a display ":N".
+std::filesystem::path serverSocket(const std::string& display);
 
 // How a child sees its display: with the software OpenGL 4.6 driver (zink on lavapipe),
 // with Mesa's default driver (which offers only 4.5), or with no display at all.

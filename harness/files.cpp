@@ -1,12 +1,16 @@
 // Build-time paths, scratch folders and whole-file reads.
 #include "files.h"
 
+#include "data_files.h"
+#include "scratch.h"
+
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 namespace harness {
 
@@ -15,35 +19,46 @@ namespace fs = std::filesystem;
 fs::path sourceDir() { return HARNESS_SOURCE_DIR; }
 fs::path programPath(const std::string& name) { return fs::path(HARNESS_BINARY_DIR) / name; }
 
+namespace {
+
+// Makes the folders of `relative` under `top` that are missing, open for all.
+void makeFolders(const fs::path& top, const fs::path& relative)
+{
+    fs::path folder = top;
+    for (const fs::path& part : relative) {
+        folder /= part;
+        if (fs::create_directory(folder)) fs::permissions(folder, openForAll);
+    }
+}
+
+} // namespace
+
 TempDir::TempDir(const char* prefix)
 {
     // mkdtemp makes it mode 700.
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    std::string pattern = (scratchRoot() / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder in " + scratchRoot().string() + ": " + std::strerror(errno));
     dir = pattern;
 }
 
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    // Tests may leave unreadable files or directories behind; make them removable.
-    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir, ignored);
-}
+TempDir::~TempDir() { removeTree(dir); }
 
 void TempDir::copyData() const
 {
-    fs::create_directories(dir / "Shaders");
-    for (const char* file : {"Shaders/OG_V.glsl", "Shaders/OG_F.glsl", "test.png"})
+    for (const char* file : dataFiles) {
+        makeFolders(dir, fs::path(file).parent_path());
         fs::copy_file(sourceDir() / file, dir / file, fs::copy_options::overwrite_existing);
+        fs::permissions(dir / file, readableByAll);
+    }
 }
 
 void TempDir::write(const std::string& relative, const std::string& content) const
 {
     const fs::path target = dir / relative;
-    fs::create_directories(target.parent_path());
+    makeFolders(dir, fs::path(relative).parent_path());
     std::ofstream(target, std::ios::binary | std::ios::trunc) << content;
+    fs::permissions(target, readableByAll);
 }
 
 void TempDir::remove(const std::string& relative) const { fs::remove_all(dir / relative); }

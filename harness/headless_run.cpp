@@ -9,14 +9,17 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 using namespace harness;
+using namespace std::chrono_literals;
 
-int main(int argc, char** argv)
+namespace {
+
+int showAndEnd(const std::string& name)
 {
-    const std::string name = argc > 1 ? argv[1] : "cube_scene";
     const std::filesystem::path workDir = programPath(name).parent_path();
     const std::filesystem::path shot = workDir / (name + ".png");
 
@@ -45,4 +48,18 @@ int main(int argc, char** argv)
     }
     std::cout << name << " exit status: " << *exit << std::endl;
     return *exit;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // What stops the run before the program does (no scratch folder to be had, no Xvfb) is
+    // one line and status 1, as the programs' own start-up failures are.
+    try {
+        return showAndEnd(argc > 1 ? argv[1] : "cube_scene");
+    } catch (const std::exception& failure) {
+        std::cerr << "headless_run: " << failure.what() << std::endl;
+        return 1;
+    }
 }

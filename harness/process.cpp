@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,11 @@ void handOver(const fs::path& dir, const User& user)
         throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
 }
 
+void endWithParent(pid_t parent, int signal)
+{
+    if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != parent) _exit(126);
+}
+
 Process::Process(const fs::path& executable, const fs::path& workDir,
                  const std::vector<std::string>& environment, const SpawnOptions& options)
 {
@@ -53,6 +59,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     if (options.user) {
         runnable = capture.path() / executable.filename();
         fs::copy_file(executable, runnable);
+        fs::permissions(runnable, openForAll);
         handOver(capture.path(), *options.user);
         childEnvironment.clear();
         for (const std::string& entry : environment)
@@ -67,6 +74,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     const std::string program = runnable.string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
 
+    const pid_t parent = getpid();
     child = fork();
     if (child < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
     if (child > 0) return;
@@ -88,6 +96,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
             setuid(options.user->uid) != 0)
             _exit(126);
     }
+    endWithParent(parent, SIGKILL);
     if (chdir(directory.c_str()) != 0) _exit(126);
     execve(program.c_str(), argv, envp.data());
     _exit(127);
@@ -131,22 +140,27 @@ std::optional<long> peakResidentKiB(pid_t pid)
     return std::nullopt;
 }
 
-std::optional<double> cpuSeconds(pid_t pid)
+ProcessStat processStat(pid_t pid)
 {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    // The command name in parentheses may hold spaces; fields are counted after it.
+    // The command name in parentheses may hold spaces and parentheses; fields are counted after it.
+    const std::size_t nameStart = stat.find('(');
     const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) return std::nullopt;
+    ProcessStat parsed;
+    if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd < nameStart) return parsed;
+    parsed.name = stat.substr(nameStart + 1, nameEnd - nameStart - 1);
     std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    unsigned long long userTicks = 0, systemTicks = 0;
-    // Field 3 (the state) comes first; utime and stime are fields 14 and 15.
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) userTicks = std::stoull(field);
-        if (number == 15) systemTicks = std::stoull(field);
-    }
-    if (!fields) return std::nullopt;
-    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (std::string field; fields >> field;) parsed.fields.push_back(field);
+    return parsed;
+}
+
+std::optional<double> cpuSeconds(pid_t pid)
+{
+    // utime and stime are fields 14 and 15.
+    const std::vector<std::string> fields = processStat(pid).fields;
+    if (fields.size() < 13) return std::nullopt;
+    const unsigned long long ticks = std::stoull(fields[11]) + std::stoull(fields[12]);
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace harness

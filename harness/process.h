@@ -25,6 +25,12 @@ std::optional<User> unprivilegedUser();
 // Makes a private directory of ours (a TempDir, the display's runtime dir) that user's own.
 void handOver(const std::filesystem::path& dir, const User& user);
 
+// For a child just after fork, once it is the user it runs as (a change of user clears this):
+// the child gets `signal` when the thread that forked it ends, with the process or alone, so
+// that nothing a test started outlives a crashed or killed test. A child whose parent has
+// already gone leaves at once.
+void endWithParent(pid_t parent, int signal);
+
 constexpr int captureOutput = -2; // standard output to a file, read back with out()
 constexpr int closedOutput = -1;  // the child starts with descriptor 1 closed
 struct SpawnOptions {
@@ -34,7 +40,7 @@ struct SpawnOptions {
 
 // A child process started in a given working directory and environment, its standard
 // error (and unless told otherwise its standard output) going to files. Killed if still
-// running when this goes away.
+// running when this goes away, or when the thread that made it ends.
 class Process {
 public:
     Process(const std::filesystem::path& executable, const std::filesystem::path& workDir,
@@ -53,11 +59,19 @@ public:
 private:
     pid_t child = -1;
     std::optional<int> status;
-    TempDir capture;
+    TempDir capture{"capture-"};
 };
 
 // Read from /proc while the process lives (or is not yet reaped); nullopt once it is gone.
 std::optional<long> peakResidentKiB(pid_t pid);    // VmHWM
 std::optional<double> cpuSeconds(pid_t pid);       // user + system time
+
+// /proc/PID/stat: the command name, and the fields after it, so that fields[0] is the state
+// (field 3 of proc(5)) and fields[1] the parent's pid; no fields once the process is gone.
+struct ProcessStat {
+    std::string name;
+    std::vector<std::string> fields;
+};
+ProcessStat processStat(pid_t pid);
 
 } // namespace harness

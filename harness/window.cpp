@@ -14,9 +14,14 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace harness {
+
+using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -39,9 +44,22 @@ std::optional<unsigned long> windowPid(Display* x, Window window)
     return pid;
 }
 
-// The mapped window of process `pid` among the children of `parent` and their children,
-// `depth` levels down.
-Window mappedWindowOf(Display* x, Window parent, unsigned long pid, int depth)
+// Whether pid is the ancestor or was started by it, directly or not (a script that runs the
+// program as its child, as make run does).
+bool startedBy(unsigned long pid, pid_t ancestor)
+{
+    while (pid > 1) {
+        if (pid == static_cast<unsigned long>(ancestor)) return true;
+        const std::vector<std::string> fields = processStat(static_cast<pid_t>(pid)).fields;
+        if (fields.size() < 2) return false;
+        pid = std::stoul(fields[1]);
+    }
+    return false;
+}
+
+// The mapped window of the ancestor or of a process it started, among the children of
+// `parent` and their children, `depth` levels down.
+Window mappedWindowOf(Display* x, Window parent, pid_t ancestor, int depth)
 {
     Window root, grandparent;
     Window* children = nullptr;
@@ -50,11 +68,12 @@ Window mappedWindowOf(Display* x, Window parent, unsigned long pid, int depth)
     if (!XQueryTree(x, parent, &root, &grandparent, &children, &count)) return None;
     for (unsigned int i = 0; i < count && found == None; ++i) {
         XWindowAttributes attributes;
-        if (windowPid(x, children[i]) == pid && XGetWindowAttributes(x, children[i], &attributes) &&
+        const std::optional<unsigned long> pid = windowPid(x, children[i]);
+        if (pid && startedBy(*pid, ancestor) && XGetWindowAttributes(x, children[i], &attributes) &&
             attributes.map_state == IsViewable)
             found = children[i];
         else if (depth > 1)
-            found = mappedWindowOf(x, children[i], pid, depth - 1);
+            found = mappedWindowOf(x, children[i], ancestor, depth - 1);
     }
     if (children) XFree(children);
     return found;
@@ -64,12 +83,11 @@ Window mappedWindowOf(Display* x, Window parent, unsigned long pid, int depth)
 
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
 {
-    const auto pid = static_cast<unsigned long>(process.pid());
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline && process.running()) {
         // A window manager puts each top-level window into a frame of its own: the window is
         // then a child of a child of the root.
-        const Window found = mappedWindowOf(x, DefaultRootWindow(x), pid, 2);
+        const Window found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 2);
         if (found != None) return found;
         std::this_thread::sleep_for(50ms);
     }
@@ -142,6 +160,13 @@ void watchDamage(Display* x, Window window, std::chrono::milliseconds during, On
     int eventBase = 0, errorBase = 0;
     if (!XDamageQueryExtension(x, &eventBase, &errorBase)) return;
     const Damage damage = XDamageCreate(x, window, XDamageReportNonEmpty);
+    // A new damage object reports what the window already shows at once: that report is no
+    // presentation, so only those from here on count.
+    XSync(x, False);
+    XEvent created;
+    while (XCheckTypedEvent(x, eventBase + XDamageNotify, &created)) {
+    }
+    XDamageSubtract(x, damage, None, None);
     XFlush(x);
     const auto deadline = Clock::now() + during;
     bool more = true;

@@ -15,9 +15,10 @@
 
 namespace harness {
 
-// The top-level window of the process (by _NET_WM_PID), in a window manager's frame or not,
-// once it is mapped; noWindow if the process ends first or no window shows up in time.
-Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout = 60s);
+// The top-level window of the process or of one it started (by _NET_WM_PID), in a window
+// manager's frame or not, once it is mapped; noWindow if the process ends first or no window
+// shows up in time.
+Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 std::string windowTitle(Display* x, Window window);
 
 struct Size {
@@ -44,16 +45,16 @@ Image capture(Display* x, Window window);
 int countFrames(Display* x, Window window, std::chrono::milliseconds during);
 
 // Waits until the window has presented at least `frames` frames; false on timeout.
-bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout = 60s);
+bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Waits until the window shows a drawn frame: a presentation that leaves something other
 // than black. Mapping the window damages it, and the driver may present black frames
 // before the first one it drew. False if the process ends first or the time is up.
-bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout = 60s);
+bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Presses and releases a key as a person does: held for longer than a frame, since the
 // programs look at key state once per frame.
-void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold = 300ms);
+void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold = std::chrono::milliseconds(300));
 void keyDown(Display* x, Window window, unsigned long keysym);
 void keyUp(Display* x, unsigned long keysym);
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Tries the README's two commands as a newcomer would: in a minimal Debian root (debootstrap
+# Tries the README's commands as a newcomer would: in a minimal Debian root (debootstrap
 # minbase plus g++, cmake, make, git) per release, on a clone of this checkout's HEAD in root's
-# home there, as root with a clean environment: `make run`, then `make test`. Prints one line
-# per release. Needs root; downloads several hundred packages, so CI does not run it.
+# home there, as root with a clean environment: `make run`, a bare `make`, `make run` with a
+# display that is gone, then `make test`. Prints one line per release, with each step's
+# seconds and the packages it installed. Needs root; downloads several hundred packages, so
+# CI does not run it.
 #   bash scripts/fresh-check.sh [RELEASE...]      (default: bookworm trixie)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -74,13 +76,16 @@ inRoot() {
 
 # Writes RELEASE's line to its .result file; everything else goes to its log.
 checkRelease() {
-  local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m
+  local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m before
   local times="" failed="" verdict
-  step() {  # NAME COMMAND...: runs it, notes its seconds and a failure
+  installedCount() { inRoot "$root" "dpkg-query -W -f='\${db:Status-Abbrev}\n' | grep -c '^ii'"; }
+  step() {  # NAME COMMAND...: runs it, notes its seconds, the packages it installed and a failure
     t=$SECONDS
+    before=$(installedCount 2>/dev/null || echo 0)
     echo "=== fresh-check: $1"
     if "${@:2}"; then echo "=== $1: ok"; else failed="$failed, $1 failed"; echo "=== $1: FAILED"; fi
     times="$times, $1 $((SECONDS - t)) s"
+    [ "$before" -eq 0 ] || [ "$(installedCount)" -eq "$before" ] || times="$times + $(($(installedCount) - before)) packages"
   }
   {
     mkdir -m 755 "$root"
@@ -93,6 +98,12 @@ checkRelease() {
     fi
     if [ -z "$failed" ]; then
       step 'make run' inRoot "$root" 'cd /root/cubes && make run'
+      # A bare make builds (nothing left to do here) and names the other targets.
+      step make inRoot "$root" 'cd /root/cubes && make | tee /tmp/make.out && grep -q "^make: built cube_scene and cube_field in build/; make run shows one" /tmp/make.out &&
+        test -x build/cube_scene -a -x build/cube_field'
+      # A display that is gone: make run says so, and that the headless run is a way out.
+      step 'make run, display gone' inRoot "$root" 'cd /root/cubes && ! DISPLAY=:77 make run 2>/tmp/err && cat /tmp/err &&
+        grep -qx "make run: the display :77 cannot be opened; without DISPLAY (make run DISPLAY=) cube_scene runs headless" /tmp/err'
       step 'make test' inRoot "$root" 'cd /root/cubes && make test'
     fi
   } >"$log" 2>&1 </dev/null

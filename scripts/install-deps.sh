@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# Installs every system package that building, testing and benchmarking need.
+# Installs the system packages that one command needs: `run` (building and running the
+# programs), `test` (that and the suite), `bench` (run and the benchmarks) or `check` (test,
+# the benchmarks' build for the analysis, valgrind and the static analysers).
 # Idempotent: when everything is present it changes nothing and needs no rights, so any user
 # can run it. To install it needs root or sudo; without either it names what is missing and
 # the command that installs it.
+#   bash scripts/install-deps.sh run|test|bench|check
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/debian-archive.sh"
 
-packages=(
-  build-essential cmake pkg-config python3-glad
-  libglfw3-dev libglm-dev libstb-dev libgl-dev
-  libgtest-dev libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev zlib1g-dev
-  xvfb mesa-vulkan-drivers libgl1-mesa-dri faketime
-  valgrind clang-tidy cppcheck
+run=(
+  g++ cmake ninja-build pkg-config python3-glad
+  libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
+  xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
+# openbox and wmctrl: a real window manager for the tests that need one.
+test=(libgtest-dev zlib1g-dev faketime openbox wmctrl)
+bench=(libbenchmark-dev)
+analysis=(valgrind clang-tidy cppcheck)
+case ${1:-} in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  bench) packages=("${run[@]}" "${bench[@]}") ;;
+  check) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${analysis[@]}") ;;
+  *) echo "usage: install-deps.sh run|test|bench|check"; exit 2 ;;
+esac
 
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' || return 1
-  # GLFW must be 3.4 or later: older releases cannot force the X11 platform. libglfw3-dev
-  # depends on the libglfw3 of its own version.
-  [ "$1" != libglfw3-dev ] || dpkg --compare-versions "$(dpkg-query -W -f='${Version}' "$1")" ge 3.4
-}
-
+# Prints the packages not installed, in one dpkg-query for all of them. GLFW must be 3.4 or
+# later: older releases cannot force the X11 platform (libglfw3-dev depends on the libglfw3
+# of its own version).
 missing() {
-  local p out=()
-  for p in "${packages[@]}"; do installed "$p" || out+=("$p"); done
-  echo "${out[*]}"
+  { dpkg-query -W -f='${Package} ${db:Status-Abbrev} ${Version}\n' "${packages[@]}" 2>/dev/null || true; } |
+    while read -r name status version; do
+      [ "$status" = ii ] || continue
+      [ "$name" != libglfw3-dev ] || dpkg --compare-versions "$version" ge 3.4 || continue
+      echo "$name"
+    done | awk -v wanted="${packages[*]}" '
+      { ok[$1] = 1 }
+      END { n = split(wanted, w, " "); for (i = 1; i <= n; i++) if (!ok[w[i]]) out = out (out == "" ? "" : " ") w[i]; print out }'
 }
 
 todo=$(missing)

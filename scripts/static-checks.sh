@@ -12,19 +12,45 @@ cmake -S . -B "$build" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON -DSANITIZE=ON >/de
 cmake --build "$build" --target glad -j "$jobs" >/dev/null
 
 ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|tests|bench|sanitizer)/"
-echo "clang-tidy:"
-# -Wno-unknown-warning-option: clang does not know some GCC-only warning flags in the database.
-run-clang-tidy -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option "$ours" \
-  >"$build/clang-tidy.log" 2>&1 || { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
-echo "clang-tidy: clean"
-
-# cppcheck's own path filters do not hold with a compile database, so it gets one of ours only.
-python3 - "$build" "$ours" <<'PY'
+# cppcheck's own path filters do not hold with a compile database, so it gets one of ours
+# only, whose length tells how far clang-tidy is.
+files=$(python3 - "$build" "$ours" <<'PY'
 import json, re, sys
 build, ours = sys.argv[1], re.compile(sys.argv[2])
 entries = json.load(open(f"{build}/compile_commands.json"))
-json.dump([e for e in entries if ours.match(e["file"])], open(f"{build}/ours.json", "w"))
+mine = [e for e in entries if ours.match(e["file"])]
+json.dump(mine, open(f"{build}/ours.json", "w"))
+print(len(mine))
 PY
+)
+
+# Passes clang-tidy's output to LOG and says how far it is each time another tenth of the
+# files is done; a file is done at each line that starts with MARK.
+#   progress MARK LOG
+progress() {
+  local mark=$1 log=$2 done=0 tenths=0 line
+  : >"$log"
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    [[ $line == "$mark"* ]] || continue
+    done=$((done + 1))
+    if [ $((done * 10 / files)) -gt "$tenths" ]; then
+      tenths=$((done * 10 / files))
+      echo "clang-tidy: $done of $files files, $((SECONDS - started)) s"
+    fi
+  done
+}
+
+echo "clang-tidy: $files files on $jobs cores"
+started=$SECONDS
+# run-clang-tidy prints each file's command line when it is done with the file (unbuffered,
+# so as it happens). -Wno-unknown-warning-option: clang does not know some GCC-only warning
+# flags in the database.
+tidy=$(command -v clang-tidy)
+PYTHONUNBUFFERED=1 run-clang-tidy -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" \
+  -extra-arg=-Wno-unknown-warning-option "$ours" 2>&1 | progress "$tidy " "$build/clang-tidy.log" ||
+  { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
+echo "clang-tidy: clean"
 
 # useStlAlgorithm is a matter of taste: a plain loop often says it better here.
 echo "cppcheck:"

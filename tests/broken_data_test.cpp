@@ -2,6 +2,7 @@
 // of its own: the program prints exactly the reports the damage calls for, byte for byte
 // and flushed at once, keeps presenting frames, stays small in memory, and still ends with
 // status 0 on Escape with nothing on standard error.
+#include "data_files.h"
 #include "field_listing.h"
 #include "harness.h"
 #include "image_files.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -26,14 +28,13 @@
 
 using namespace harness;
 using namespace testSupport;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
 
 // ---- the reports ----
 
-const std::string vertexFile = "Shaders/OG_V.glsl";
-const std::string fragmentFile = "Shaders/OG_F.glsl";
 const std::string ruleLine = "\n -- --------------------------------------------------- -- \n";
 
 // What this machine's standard library says when an ifstream set to throw cannot open a
@@ -98,12 +99,14 @@ std::vector<std::string> splitReports(const std::string& out, const std::vector<
 
 using Damage = std::function<void(const TempDir&)>;
 
-Damage removing(const std::string& relative)
+// The working directory's file or folder `relative` taken away.
+Damage fileRemoved(const std::string& relative)
 {
     return [relative](const TempDir& work) { work.remove(relative); };
 }
 
-Damage writing(const std::string& relative, std::function<std::string()> content)
+// The working directory's file `relative` written with `content`, made when the case runs.
+Damage fileWritten(const std::string& relative, std::function<std::string()> content)
 {
     return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
 }
@@ -158,12 +161,23 @@ std::string garbage(std::size_t size)
 
 std::string original(const std::string& relative) { return readFile(sourceDir() / relative); }
 
+// Where the real source's #version directive ends: GLSL lets only comments and white space
+// come before it, and it must stay first, so damage goes right after it.
+std::size_t afterVersionDirective(const std::string& text)
+{
+    std::smatch directive;
+    if (!std::regex_search(text, directive, std::regex(R"((^|\n)[ \t]*#[ \t]*version[^\n]*\n)"))) {
+        ADD_FAILURE() << "no #version directive";
+        return 0;
+    }
+    return static_cast<std::size_t>(directive.position(0) + directive.length(0));
+}
+
 // The real source with text put in right after its #version line.
 std::string afterVersionLine(const std::string& relative, const std::string& inserted)
 {
     std::string text = original(relative);
-    const std::size_t lineEnd = text.find('\n');
-    return text.insert(lineEnd + 1, inserted);
+    return text.insert(afterVersionDirective(text), inserted);
 }
 
 // The real source claiming GLSL 4.70, a version no OpenGL 4.6 driver knows. (Old GLSL 1.10
@@ -171,22 +185,18 @@ std::string afterVersionLine(const std::string& relative, const std::string& ins
 std::string futureGlsl(const std::string& relative)
 {
     std::string text = original(relative);
-    return text.replace(0, text.find('\n'), "#version 470 core");
+    const std::size_t end = afterVersionDirective(text);
+    const std::size_t start = text.rfind('#', end);
+    return text.replace(start, end - start, "#version 470 core\n");
 }
 
-// The real source with pieces of its text replaced; a piece that is not there fails the
-// test rather than leave the file unbroken.
-std::string edited(const std::string& relative, const std::vector<std::pair<std::string, std::string>>& changes)
+// The real source with `declarations` after its #version line and a main of its own that
+// runs the real one, renamed, and then `statement`. Only the stage's built-in outputs and the
+// program's uniform names are assumed, never how the real source is worded.
+std::string runningAfterMain(const std::string& relative, const std::string& declarations, const std::string& statement)
 {
-    std::string text = readFile(sourceDir() / relative);
-    for (const auto& [from, to] : changes) {
-        const std::size_t at = text.find(from);
-        if (at == std::string::npos)
-            ADD_FAILURE() << relative << " no longer contains: " << from;
-        else
-            text.replace(at, from.size(), to);
-    }
-    return text;
+    return afterVersionLine(relative, declarations + "#define main shippedMain\n") +
+           "\n#undef main\nvoid main()\n{\n    shippedMain();\n    " + statement + "\n}\n";
 }
 
 // A fragment stage that adds up `count` values named prefix0 ... prefix<count-1>, declared
@@ -211,7 +221,8 @@ constexpr int manyErrorCount = 30;
 
 using LogCheck = std::function<void(const std::vector<std::string>& logs)>;
 
-LogCheck naming(std::size_t index, const std::string& word)
+// Log `index` names `word`.
+LogCheck logNames(std::size_t index, const std::string& word)
 {
     return [index, word](const std::vector<std::string>& logs) {
         ASSERT_LT(index, logs.size());
@@ -227,7 +238,7 @@ void everyLogSaysSomething(const std::vector<std::string>& logs)
 
 // The first log was cut to the buffer: it names prefix0 first and stops well before the
 // last of the names.
-LogCheck cutToBuffer(const std::string& prefix)
+LogCheck firstLogCutToBuffer(const std::string& prefix)
 {
     return [prefix](const std::vector<std::string>& logs) {
         ASSERT_FALSE(logs.empty());
@@ -261,52 +272,52 @@ void PrintTo(const Case& bad, std::ostream* out) { *out << bad.name; }
 std::vector<Case> damageCases()
 {
     std::vector<Case> table;
-    for (const auto& [stage, file, compileReport] :
-         {std::tuple{"Vertex", vertexFile, Report::vertex}, std::tuple{"Fragment", fragmentFile, Report::fragment}}) {
-        const std::string f = file;
+    for (const auto& [stageName, fileName, compileReport] :
+         {std::tuple{"Vertex", vertexShaderFile, Report::vertex}, std::tuple{"Fragment", fragmentShaderFile, Report::fragment}}) {
+        const std::string shader = fileName;
         const std::vector<Report> compileFails = {compileReport, Report::link};
-        const std::string s = stage;
+        const std::string stage = stageName;
         // The fragment file opens second; either way neither source is assigned.
-        table.push_back({s + "ShaderMissing", "cube_scene", removing(f), unreadable});
+        table.push_back({stage + "ShaderMissing", "cube_scene", fileRemoved(shader), unreadable});
         // Opens, yields nothing: no read report, and an empty source does not compile.
-        table.push_back({s + "ShaderEmpty", "cube_scene", writing(f, [] { return std::string(); }), compileFails});
-        table.push_back({s + "ShaderIsDirectory", "cube_scene",
-                         [f](const TempDir& w) {
-                             w.remove(f);
-                             fs::create_directory(w.path() / f);
+        table.push_back({stage + "ShaderEmpty", "cube_scene", fileWritten(shader, [] { return std::string(); }), compileFails});
+        table.push_back({stage + "ShaderIsDirectory", "cube_scene",
+                         [shader](const TempDir& work) {
+                             work.remove(shader);
+                             fs::create_directory(work.path() / shader);
                          },
                          compileFails});
-        table.push_back({s + "ShaderUnreadable", "cube_scene",
-                         [f](const TempDir& w) { fs::permissions(w.path() / f, fs::perms::none); }, unreadable,
+        table.push_back({stage + "ShaderUnreadable", "cube_scene",
+                         [shader](const TempDir& work) { fs::permissions(work.path() / shader, fs::perms::none); }, unreadable,
                          everyLogSaysSomething, true});
-        table.push_back({s + "ShaderBinaryGarbage", "cube_scene", writing(f, [] { return garbage(4096); }), compileFails});
+        table.push_back({stage + "ShaderBinaryGarbage", "cube_scene", fileWritten(shader, [] { return garbage(4096); }), compileFails});
         // 16 MiB of comment between the version line and the code: read whole, it compiles.
-        table.push_back({s + "Shader16MiB", "cube_scene", writing(f, [f] {
+        table.push_back({stage + "Shader16MiB", "cube_scene", fileWritten(shader, [shader] {
                              std::string padding;
                              const std::string line = "// padding that a reader cut short would leave main() out\n";
                              while (padding.size() < (16u << 20)) padding += line;
-                             return afterVersionLine(f, padding);
+                             return afterVersionLine(shader, padding);
                          }),
                          {}});
-        table.push_back({s + "ShaderInvalidUtf8", "cube_scene",
-                         writing(f, [f] { return afterVersionLine(f, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }), compileFails});
-        table.push_back({s + "ShaderDanglingSymlink", "cube_scene",
-                         [f](const TempDir& w) {
-                             w.remove(f);
-                             fs::create_symlink("gone.glsl", w.path() / f);
+        table.push_back({stage + "ShaderInvalidUtf8", "cube_scene",
+                         fileWritten(shader, [shader] { return afterVersionLine(shader, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }), compileFails});
+        table.push_back({stage + "ShaderDanglingSymlink", "cube_scene",
+                         [shader](const TempDir& work) {
+                             work.remove(shader);
+                             fs::create_symlink("gone.glsl", work.path() / shader);
                          },
                          unreadable});
-        table.push_back({s + "ShaderWrongGlslVersion", "cube_scene", writing(f, [f] { return futureGlsl(f); }), compileFails});
+        table.push_back({stage + "ShaderWrongGlslVersion", "cube_scene", fileWritten(shader, [shader] { return futureGlsl(shader); }), compileFails});
     }
 
     const std::vector<Report> fails = {Report::texture};
-    const auto texture = [](std::function<std::string()> content) { return writing("test.png", std::move(content)); };
-    table.push_back({"TextureMissing", "cube_scene", removing("test.png"), fails});
-    table.push_back({"TextureEmpty", "cube_scene", texture([] { return std::string(); }), fails});
+    const auto textureWritten = [](std::function<std::string()> content) { return fileWritten(textureFile, std::move(content)); };
+    table.push_back({"TextureMissing", "cube_scene", fileRemoved(textureFile), fails});
+    table.push_back({"TextureEmpty", "cube_scene", textureWritten([] { return std::string(); }), fails});
     table.push_back({"TextureIsDirectory", "cube_scene",
-                     [](const TempDir& w) {
-                         w.remove("test.png");
-                         fs::create_directory(w.path() / "test.png");
+                     [](const TempDir& work) {
+                         work.remove(textureFile);
+                         fs::create_directory(work.path() / textureFile);
                      },
                      fails});
     // Cut after the signature, after the header, inside the pixel data, and just before IEND.
@@ -317,37 +328,37 @@ std::vector<Case> damageCases()
         {"AllButEnd", [](std::size_t whole) { return whole - 12; }}};
     for (const auto& [label, length] : cuts)
         table.push_back({std::string("TextureTruncated") + label, "cube_scene",
-                         texture([length = length] {
-                             const std::string whole = original("test.png");
+                         textureWritten([length = length] {
+                             const std::string whole = original(textureFile);
                              return whole.substr(0, length(whole.size()));
                          }),
                          fails});
-    table.push_back({"TextureNotAnImage", "cube_scene", texture([] { return std::string("a text file, not a picture\n"); }), fails});
+    table.push_back({"TextureNotAnImage", "cube_scene", textureWritten([] { return std::string("a text file, not a picture\n"); }), fails});
     // stb_image goes by content, not by name: these decode.
-    table.push_back({"TextureIsJpeg", "cube_scene", texture([] { return picture(Format::jpeg, 3); }), {}});
-    table.push_back({"TextureIsBmp", "cube_scene", texture([] { return picture(Format::bmp, 3); }), {}});
-    table.push_back({"TextureHugeHeader", "cube_scene", texture(hugeHeaderPng), fails});
-    table.push_back({"TextureGrey", "cube_scene", texture([] { return picture(Format::png, 1); }), {}});
-    table.push_back({"TextureGreyAlpha", "cube_scene", texture([] { return picture(Format::png, 2); }), {}});
-    table.push_back({"TextureRgb", "cube_scene", texture([] { return picture(Format::png, 3); }), {}});
-    table.push_back({"TexturePaletted", "cube_scene", texture(palettedPng), {}});
-    table.push_back({"Texture16Bit", "cube_scene", texture(sixteenBitPng), {}});
+    table.push_back({"TextureIsJpeg", "cube_scene", textureWritten([] { return picture(Format::jpeg, 3); }), {}});
+    table.push_back({"TextureIsBmp", "cube_scene", textureWritten([] { return picture(Format::bmp, 3); }), {}});
+    table.push_back({"TextureHugeHeader", "cube_scene", textureWritten(hugeHeaderPng), fails});
+    table.push_back({"TextureGrey", "cube_scene", textureWritten([] { return picture(Format::png, 1); }), {}});
+    table.push_back({"TextureGreyAlpha", "cube_scene", textureWritten([] { return picture(Format::png, 2); }), {}});
+    table.push_back({"TextureRgb", "cube_scene", textureWritten([] { return picture(Format::png, 3); }), {}});
+    table.push_back({"TexturePaletted", "cube_scene", textureWritten(palettedPng), {}});
+    table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
 
-    table.push_back({"ShadersDirectoryMissing", "cube_scene", removing("Shaders"), unreadable});
-    const Damage readOnly = [](const TempDir& w) {
-        fs::permissions(w.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+    table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
+    const Damage readOnly = [](const TempDir& work) {
+        fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     };
     table.push_back({"WorkingDirectoryNotWritable", "cube_scene", readOnly, {}, everyLogSaysSomething, true});
 
     // cube_field: its reports come before its listing.
     table.push_back({"FieldWithNoDataAtAll", "cube_field",
-                     [](const TempDir& w) {
-                         w.remove("Shaders");
-                         w.remove("test.png");
+                     [](const TempDir& work) {
+                         work.remove("Shaders");
+                         work.remove(textureFile);
                      },
                      {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture}});
-    table.push_back({"FieldFragmentShaderGarbage", "cube_field", writing(fragmentFile, [] { return garbage(4096); }),
+    table.push_back({"FieldFragmentShaderGarbage", "cube_field", fileWritten(fragmentShaderFile, [] { return garbage(4096); }),
                      {Report::fragment, Report::link}});
     table.push_back({"FieldWorkingDirectoryNotWritable", "cube_field", readOnly, {}, everyLogSaysSomething, true});
     return table;
@@ -358,7 +369,7 @@ std::vector<Case> reportCases()
 {
     const std::vector<Report> vertexFails = {Report::vertex, Report::link};
     const std::vector<Report> fragmentFails = {Report::fragment, Report::link};
-    const auto both = [](const LogCheck& first, const LogCheck& second) {
+    const auto bothChecks = [](const LogCheck& first, const LogCheck& second) {
         return [first, second](const std::vector<std::string>& logs) {
             first(logs);
             second(logs);
@@ -366,34 +377,30 @@ std::vector<Case> reportCases()
     };
     return {
         {"NormalStart", "cube_scene", [](const TempDir&) {}, {}},
-        {"FieldVertexFileMissing", "cube_field", removing(vertexFile), unreadable},
+        {"FieldVertexFileMissing", "cube_field", fileRemoved(vertexShaderFile), unreadable},
         {"VertexUndeclaredName", "cube_scene",
-         writing(vertexFile, [] { return edited(vertexFile, {{"projection * view * world", "projection * view * wrongWorld"}}); }),
-         vertexFails, both(everyLogSaysSomething, naming(0, "wrongWorld"))},
+         fileWritten(vertexShaderFile, [] { return afterVersionLine(vertexShaderFile, "vec4 damaged() { return wrongWorld; }\n"); }),
+         vertexFails, bothChecks(everyLogSaysSomething, logNames(0, "wrongWorld"))},
         {"FragmentUndeclaredName", "cube_scene",
-         writing(fragmentFile, [] { return edited(fragmentFile, {{"vec4(lightColor, 1.0)", "vec4(wrongColour, 1.0)"}}); }),
-         fragmentFails, both(everyLogSaysSomething, naming(0, "wrongColour"))},
+         fileWritten(fragmentShaderFile, [] { return afterVersionLine(fragmentShaderFile, "vec4 damaged() { return wrongColour; }\n"); }),
+         fragmentFails, bothChecks(everyLogSaysSomething, logNames(0, "wrongColour"))},
         // Both stages compile; only linking finds them at odds.
         {"FragmentInputNeverWritten", "cube_scene",
-         writing(fragmentFile,
-                 [] {
-                     return edited(fragmentFile, {{"in vec3 worldNormal;\n", "in vec3 worldNormal;\nin vec3 strayInput;\n"},
-                                                  {"vec4(lightColor, 1.0)", "vec4(lightColor + strayInput, 1.0)"}});
-                 }),
-         {Report::link}, naming(0, "strayInput")},
+         fileWritten(fragmentShaderFile,
+                 [] { return runningAfterMain(fragmentShaderFile, "in float strayInput;\n", "gl_FragDepth = strayInput;"); }),
+         {Report::link}, logNames(0, "strayInput")},
         {"UniformTypesDisagree", "cube_scene",
-         writing(vertexFile,
-                 [] {
-                     return edited(vertexFile, {{"uniform mat4 model;\n", "uniform mat4 model;\nuniform float lightColor;\n"},
-                                                {"projection * view * world;", "projection * view * world * lightColor;"}});
-                 }),
-         {Report::link}, naming(0, "lightColor")},
+         [](const TempDir& work) {
+             work.write(vertexShaderFile, runningAfterMain(vertexShaderFile, "uniform float strayUniform;\n", "gl_Position.w += strayUniform;"));
+             work.write(fragmentShaderFile, runningAfterMain(fragmentShaderFile, "uniform vec3 strayUniform;\n", "gl_FragDepth = strayUniform.x;"));
+         },
+         {Report::link}, logNames(0, "strayUniform")},
         {"CompileLogLongerThanBuffer", "cube_scene",
-         writing(fragmentFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
-         cutToBuffer("missing")},
+         fileWritten(fragmentShaderFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
+         firstLogCutToBuffer("missing")},
         {"LinkLogLongerThanBuffer", "cube_scene",
-         writing(fragmentFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }), {Report::link},
-         cutToBuffer("stray")},
+         fileWritten(fragmentShaderFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }), {Report::link},
+         firstLogCutToBuffer("stray")},
     };
 }
 
@@ -467,7 +474,7 @@ TEST(MesaDebug, NormalStartRaisesNoGlError)
         EXPECT_EQ(standardErrorWithMesaDebug(program, [](const TempDir&) {}), "");
     }
 
-    const std::string err = standardErrorWithMesaDebug("cube_scene", removing(vertexFile));
+    const std::string err = standardErrorWithMesaDebug("cube_scene", fileRemoved(vertexShaderFile));
     EXPECT_NE(err.find("GL_INVALID_OPERATION"), std::string::npos) << err;
 }
 

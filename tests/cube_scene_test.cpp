@@ -2,6 +2,7 @@
 // committed texture and with other "test.png" files in its working directory, what it
 // prints, and how it ends. Also that the committed texture is the generator's output.
 #include "camera.h"
+#include "data_files.h"
 #include "harness.h"
 #include "image_files.h"
 #include "running_program.h"
@@ -26,6 +27,7 @@
 using namespace harness;
 using namespace sceneView;
 using namespace testSupport;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -260,7 +262,7 @@ struct TextureCase {
     Shows shows;
 };
 
-std::string realPng() { return readFile(sourceDir() / "test.png"); }
+std::string realPng() { return readFile(sourceDir() / textureFile); }
 
 const TextureCase textureCases[] = {
     {"Missing", nullptr, Shows::blackTexel},
@@ -283,9 +285,9 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
 {
     const TextureCase& texture = GetParam();
     if (texture.content)
-        work.write("test.png", texture.content());
+        work.write(textureFile, texture.content());
     else
-        work.remove("test.png");
+        work.remove(textureFile);
 
     const Window window = start();
     ASSERT_NE(window, noWindow);

@@ -3,7 +3,8 @@
 # install), one-line (a debootstrap root), and the entries it must pass over.
 set -euo pipefail
 . "$(dirname "$0")/../scripts/debian-archive.sh"
-dir=$(mktemp -d)
+# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
+dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
 trap 'rm -rf "$dir"' EXIT
 passed=0 failed=0
 

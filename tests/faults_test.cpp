@@ -1,6 +1,7 @@
 // Faults of the world around the programs: the X server dying under them, Escape and the
 // close request in one frame, and cube_field's standard output closed, full, slow or
 // abandoned. (No display and no OpenGL 4.6 are in shell_test.)
+#include "data_files.h"
 #include "harness.h"
 #include "running_program.h"
 
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -23,6 +23,7 @@
 
 using namespace harness;
 using namespace testSupport;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
     // A program stuck in a busy loop would burn about a core for every second waited.
     EXPECT_LT(*cpuLastSeen - *cpuAtKill, 0.5 * waited + 0.5) << "CPU seconds used after the server went away";
     ASSERT_TRUE(status) << "still running " << waited << " s after the X server went away";
-    EXPECT_LT(*status, 128) << "ended by a signal";
+    EXPECT_EQ(*status, 1) << "128 and above: ended by a signal";
     EXPECT_LT(waited, 10.0);
     // The program says why it stopped; the driver may add its own complaint on standard error.
     const std::string out = program->out();
@@ -114,14 +115,18 @@ struct Pipe {
     }
 };
 
-class FieldOutput : public EachProgram {
+SpawnOptions outputTo(int fd)
+{
+    SpawnOptions options;
+    options.standardOutput = fd;
+    return options;
+}
+
+// cube_field, whose listing is its standard output, started with that output on `fd`.
+class FieldOutput : public ::testing::Test, public RunningProgram {
 protected:
-    SpawnOptions to(int fd)
-    {
-        SpawnOptions options;
-        options.standardOutput = fd;
-        return options;
-    }
+    void spawnWithOutput(int fd) { spawn("cube_field", {}, outputTo(fd)); }
+    Window startWithOutput(int fd) { return start("cube_field", {}, outputTo(fd)); }
 
     // The program keeps presenting frames after its listing failed, and Escape still ends it.
     void expectRenderingAndCleanEscape(Window window)
@@ -132,31 +137,30 @@ protected:
     }
 };
 
-// Parameterised only to share the fixture; the program is always cube_field.
-TEST_P(FieldOutput, StandardOutputClosed)
+TEST_F(FieldOutput, StandardOutputClosed)
 {
-    const std::string vertexBefore = readFile(work.path() / "Shaders/OG_V.glsl");
+    const std::string vertexBefore = readFile(work.path() / vertexShaderFile);
     // With descriptor 1 closed, whatever the program opens first would become its standard
     // output and receive the listing.
-    const Window window = start(GetParam(), {}, to(closedOutput));
+    const Window window = startWithOutput(closedOutput);
     expectRenderingAndCleanEscape(window);
-    EXPECT_EQ(readFile(work.path() / "Shaders/OG_V.glsl"), vertexBefore);
+    EXPECT_EQ(readFile(work.path() / vertexShaderFile), vertexBefore);
 }
 
-TEST_P(FieldOutput, StandardOutputIsDevFull)
+TEST_F(FieldOutput, StandardOutputIsDevFull)
 {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     // cppcheck-suppress resourceLeak ; this returns only when open failed and there is nothing to close
     ASSERT_GE(full, 0);
-    const Window window = start(GetParam(), {}, to(full));
+    const Window window = startWithOutput(full);
     close(full);
     expectRenderingAndCleanEscape(window);
 }
 
-TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
+TEST_F(FieldOutput, SlowReaderGetsTheWholeListing)
 {
     Pipe pipe;
-    spawn(GetParam(), {}, to(pipe.write));
+    spawnWithOutput(pipe.write);
     pipe.closeWrite();
     // 512 bytes every 5 ms: the 60 kB listing takes the reader about half a second, so the
     // program waits on a full pipe many times over.
@@ -176,10 +180,10 @@ TEST_P(FieldOutput, SlowReaderGetsTheWholeListing)
     EXPECT_EQ(received.back(), '\n');
 }
 
-TEST_P(FieldOutput, ReaderClosesEarly)
+TEST_F(FieldOutput, ReaderClosesEarly)
 {
     Pipe pipe;
-    spawn(GetParam(), {}, to(pipe.write));
+    spawnWithOutput(pipe.write);
     pipe.closeWrite();
     // Take the first few lines, then go away as `head` does.
     char chunk[64];
@@ -188,7 +192,5 @@ TEST_P(FieldOutput, ReaderClosesEarly)
     const Window window = awaitWindow();
     if (window != noWindow) expectRenderingAndCleanEscape(window);
 }
-
-INSTANTIATE_TEST_SUITE_P(Field, FieldOutput, ::testing::Values("cube_field"));
 
 } // namespace

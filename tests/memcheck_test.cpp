@@ -1,6 +1,6 @@
-// Each program under valgrind's memcheck for a few hundred presented frames, ended with
-// Escape: no invalid read or write and nothing definitely lost outside the GL driver and
-// X libraries. Slow, so `make check` runs it by itself rather than through ctest.
+// Each program under valgrind's memcheck through start-up, a few presented frames and the
+// exit on Escape: no invalid read or write and nothing definitely lost outside the GL driver
+// and X libraries. Slow, so `make check` runs it by itself rather than through ctest.
 #include "harness.h"
 
 #include <X11/keysym.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,8 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Case {
     const char* program;
-    int frames;                       // presented frames to see before Escape
-    std::chrono::seconds frameBudget; // give up counting after this long, but still judge the run
+    int frames; // presented frames to see before Escape
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.program; }
@@ -79,14 +79,16 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     const auto shown = Clock::now();
     std::cout << "[observed] " << c.program << ": window after " << secondsBetween(started, shown) << " s" << std::endl;
 
+    // Every frame takes the same path through our code: a few are enough, and each is seconds
+    // under valgrind. Give up on a frame only after far longer than a loaded machine needs.
     int frames = 0;
-    const std::chrono::milliseconds slice = 5s;
-    while (frames < c.frames && Clock::now() < shown + c.frameBudget && program.running())
-        frames += countFrames(x, window, slice);
+    while (frames < c.frames && program.running() && waitForFrames(x, window, 1, 120s)) {
+        ++frames;
+        std::cout << "[observed] " << c.program << ": frame " << frames << " of " << c.frames << " after "
+                  << secondsBetween(shown, Clock::now()) << " s" << std::endl;
+    }
     const auto counted = Clock::now();
-    std::cout << "[observed] " << c.program << ": " << frames << " frames in " << secondsBetween(shown, counted)
-              << " s" << std::endl;
-    EXPECT_GE(frames, c.frames / 4) << "the program hardly presented frames under valgrind";
+    EXPECT_EQ(frames, c.frames) << "the program stopped presenting frames under valgrind";
 
     // Escape stays down until the program has ended: under valgrind one frame can outlast
     // any fixed hold, and the program looks at the key once per frame.
@@ -109,12 +111,10 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     EXPECT_EQ(program.err(), "");
 }
 
-// About 0.45 frames a second under valgrind for either program (15 cores; valgrind runs
-// the program's threads one at a time, so 2 cores are not much slower): some 7 minutes
-// for cube_scene and 5 for cube_field.
-INSTANTIATE_TEST_SUITE_P(Programs, Memcheck,
-                         ::testing::Values(Case{"cube_scene", 200, std::chrono::seconds(540)},
-                                           Case{"cube_field", 120, std::chrono::seconds(420)}),
+// About 0.45 frames a second under valgrind for either program, on 15 cores as on 2 (valgrind
+// runs the program's threads one at a time): some 10 s to the window, 10 s of frames and the
+// exit with its leak check.
+INSTANTIATE_TEST_SUITE_P(Programs, Memcheck, ::testing::Values(Case{"cube_scene", 5}, Case{"cube_field", 5}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 } // namespace

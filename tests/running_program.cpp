@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace harness;
+using namespace std::chrono_literals;
 
 namespace testSupport {
 

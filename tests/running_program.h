@@ -15,8 +15,8 @@ namespace testSupport {
 
 // What counts as the first frame once the window is mapped.
 enum class FirstFrame {
-    presented, // two presentations, the mapping's damage and one more, drawn or not (a program
-               // whose shader program failed presents black frames)
+    presented, // two presentations, drawn or not (a program whose shader program failed
+               // presents black frames)
     drawn,     // a presentation that leaves something not black
 };
 

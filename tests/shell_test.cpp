@@ -21,6 +21,7 @@
 
 using namespace harness;
 using namespace testSupport;
+using namespace std::chrono_literals;
 
 namespace {
 

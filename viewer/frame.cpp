@@ -47,11 +47,11 @@ void drawScene(const Viewer& viewer, const SceneValues& scene)
     glBindVertexArray(viewer.mesh.cubeVao);
     for (std::uint16_t i = 0; i < scene.count; ++i) {
         shader.setMat4("model", modelMatrix(scene, i));
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+        glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
     }
 
     shader.use();
     glBindVertexArray(viewer.mesh.lightVao);
     shader.setMat4("model", glm::translate(glm::mat4(1.0f), lightPosition()));
-    glDrawArrays(GL_TRIANGLES, 0, 36);
+    glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // clang-format off
-const float vertices[288] = {
+const float vertices[cubeVertexCount * 8] = {
     // position           texture     normal
     -0.5f, -0.5f, -0.5f,  0.0f, 0.0f,  0.0f,  0.0f, -1.0f,
      0.5f, -0.5f, -0.5f,  1.0f, 0.0f,  0.0f,  0.0f, -1.0f,

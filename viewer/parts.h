@@ -1,10 +1,11 @@
-// What the viewer's own files share with each other; nothing outside viewer/ needs it.
+// What the viewer's own files share with each other. It stays out of include/, the only
+// folder the build hands to the programs, tests and benchmarks.
 #pragma once
 
 #include "viewer.h"
 
-// 36 vertices of a unit cube: position, texture coordinate, normal.
-extern const float vertices[288];
+// The unit cube's vertices: position, texture coordinate, normal.
+extern const float vertices[cubeVertexCount * 8];
 
 CubeMesh createCubeMesh();
 unsigned int loadSurfaceTexture();

@@ -75,7 +75,7 @@ GLFWwindow* openWindow()
 
 Viewer setupViewer()
 {
-    Viewer viewer{Shader("Shaders/OG_V.glsl", "Shaders/OG_F.glsl"), {}, 0};
+    Viewer viewer{Shader(vertexShaderFile, fragmentShaderFile), {}, 0};
     viewer.shader.use();
     viewer.mesh = createCubeMesh();
     viewer.surfaceTexture = loadSurfaceTexture();

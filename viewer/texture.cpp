@@ -1,4 +1,4 @@
-// The surface texture, decoded from "test.png" in the working directory.
+// The surface texture, decoded from test.png in the working directory.
 #include "parts.h"
 
 #include <stb_image.h>
@@ -22,12 +22,12 @@ unsigned int loadSurfaceTexture()
     int channels = 0;
     // Always decode to RGBA, whatever the file holds, so the upload below never reads past
     // the decoded pixels of a grey or RGB image.
-    unsigned char* pixels = stbi_load("test.png", &width, &height, &channels, 4);
+    unsigned char* pixels = stbi_load(textureFile, &width, &height, &channels, 4);
     if (pixels) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
-        std::cout << "failed to load test.png" << std::endl;
+        std::cout << "failed to load " << textureFile << std::endl;
     }
     stbi_image_free(pixels);
     return surfaceTexture;

@@ -3,6 +3,7 @@
 // placement list and scene values.
 #pragma once
 
+#include "data_files.h"
 #include "scene_values.h"
 #include "shader.h"
 
@@ -11,6 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+
+// Every lit cube and the marker are drawn from the same vertices: two triangles a face.
+constexpr int cubeVertexCount = 36;
 
 struct CubeMesh {
     unsigned int cubeVao;
