@@ -26,7 +26,7 @@ const std::vector<FrameCase>& frameCases()
     return cases;
 }
 
-const FrameCase& stoppedClockFrame(const std::string& program)
+FrameCase stoppedClockFrame(const std::string& program)
 {
     for (const FrameCase& frame : frameCases())
         if (frame.program == program && frame.lightTime == 0.0) return frame;

@@ -22,7 +22,7 @@ const std::vector<FrameCase>& frameCases();
 
 // The frame a program draws with its clocks stopped: the light at time 0, and for
 // cube_field the field of chosenClock.
-const FrameCase& stoppedClockFrame(const std::string& program);
+FrameCase stoppedClockFrame(const std::string& program);
 
 std::filesystem::path referencePath(const FrameCase& frame);
 

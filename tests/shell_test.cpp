@@ -99,7 +99,7 @@ TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
     const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
     ASSERT_NE(window, noWindow);
     Display* x = display.connection();
-    const FrameCase& frame = stoppedClockFrame(GetParam());
+    const FrameCase frame = stoppedClockFrame(GetParam());
     const Image reference = readPng(referencePath(frame));
     expectMatchesReference(captureOnceShowing(x, window, reference), reference, frame.name);
 
