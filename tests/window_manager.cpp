@@ -1,8 +1,7 @@
-// openbox found on PATH and started with a home of its own; ready once it has claimed the
-// root window (_NET_SUPPORTING_WM_CHECK); the maximise request as the EWMH names it.
+// openbox found on PATH and started with a home of its own; ready once it frames a window;
+// the maximise request as the EWMH names it.
 #include "window_manager.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <unistd.h>
@@ -33,19 +32,16 @@ std::filesystem::path onPath(const std::string& name)
     return {};
 }
 
-bool claimsRoot(Display* x)
+// Whether the window manager has put `window` into a frame of its own.
+bool framed(Display* x, Window window)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool claimed = XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False),
-                                            0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                                            &data) == Success &&
-                         count == 1;
-    if (data) XFree(data);
-    return claimed;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    return parent != root;
 }
 
 } // namespace
@@ -64,12 +60,25 @@ WindowManager::WindowManager(const VirtualDisplay& display)
     environment.push_back("HOME=" + home.path().string());
     openbox.emplace(program, home.path(), environment);
 
+    // openbox claims the root window a few milliseconds before it has finished starting, and
+    // a window whose mapping it is asked for in that time it never shows (measured: every one
+    // mapped as soon as _NET_SUPPORTING_WM_CHECK appears). It is ready once it has framed a
+    // window of ours, whose mapping is asked for again until it has.
+    Display* x = display.connection();
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 16, 16, 0, 0, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!claimsRoot(display.connection())) {
-        if (!openbox->running() || std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("openbox did not start; its standard error:\n" + openbox->err());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ready = false;
+    while (!ready && openbox->running() && std::chrono::steady_clock::now() < deadline) {
+        XMapWindow(x, probe);
+        XFlush(x);
+        for (int i = 0; i < 10 && !ready; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ready = framed(x, probe);
+        }
     }
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    if (!ready) throw std::runtime_error("openbox did not start; its standard error:\n" + openbox->err());
 }
 
 void requestMaximize(Display* x, Window window)
