@@ -9,8 +9,8 @@
 namespace testSupport {
 
 // Started on `display` and ready to manage windows when constructed (std::runtime_error if
-// it is missing or does not start); killed when this goes away. Its settings and its log are kept in a scratch
-// home of its own, away from the user's.
+// it is missing or does not start); killed when this goes away. Its settings and its log
+// are kept in a scratch home of its own, away from the user's.
 class WindowManager {
 public:
     explicit WindowManager(const harness::VirtualDisplay& display);
