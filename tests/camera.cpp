@@ -66,12 +66,4 @@ BoxEntry enterBox(const glm::dvec3& origin, const glm::dvec3& direction, double 
     return {near, normal};
 }
 
-bool isBlack(const harness::Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
-
-std::string describe(Pixel p, const harness::Rgb& c)
-{
-    return "at (" + std::to_string(p.column) + ", " + std::to_string(p.row) + "): (" + std::to_string(c.r) +
-           ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
 } // namespace testSupport

@@ -1,15 +1,12 @@
 // The camera both programs look through, worked out independently of them: eye at (0, 0, 3)
 // looking down -z, 45 degree vertical field of view, 16:9, near 0.1, a 1280 x 720 window.
 // The far plane (100 in cube_scene, 200 in cube_field) changes only depth, not where a point
-// lands, so one value serves both. Also the pixel judgements the tests of both share.
+// lands, so one value serves both.
 #pragma once
-
-#include "harness.h"
 
 #include <glm/glm.hpp>
 
 #include <optional>
-#include <string>
 
 namespace testSupport {
 
@@ -44,10 +41,5 @@ struct BoxEntry {
     glm::dvec3 normal;
 };
 BoxEntry enterBox(const glm::dvec3& origin, const glm::dvec3& direction, double half = 0.5);
-
-bool isBlack(const harness::Rgb& c);
-
-// "at (column, row): (r, g, b)", for failure messages.
-std::string describe(Pixel pixel, const harness::Rgb& c);
 
 } // namespace testSupport

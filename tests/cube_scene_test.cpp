@@ -5,6 +5,7 @@
 #include "data_files.h"
 #include "harness.h"
 #include "image_files.h"
+#include "pixel_colours.h"
 #include "running_program.h"
 #include "scene_view.h"
 
@@ -43,7 +44,7 @@ const std::vector<StablePixel>& stablePixels()
     static const std::vector<StablePixel> pixels = [] {
         std::vector<StablePixel> found;
         std::vector<Pixel> candidates = grid(16, 9);
-        for (const glm::vec3& position : cubePositions) candidates.push_back(*project(position));
+        for (const glm::vec3& position : expectedPositions) candidates.push_back(*project(position));
         for (const Pixel p : candidates) {
             const int seen = seenAtAnyTime(p);
             if (seen != unclear) found.push_back({p, seen});
@@ -142,8 +143,8 @@ void expectStablePixels(const Image& image, Surface surface)
         EXPECT_TRUE(isBlack(image.at(corner.column, corner.row))) << describe(corner, image.at(corner.column, corner.row));
     if (surface == Surface::grey) return;
     int centres = 0;
-    for (std::size_t i = 0; i < cubePositions.size(); ++i) {
-        const Pixel centre = *project(cubePositions[i]);
+    for (std::size_t i = 0; i < expectedPositions.size(); ++i) {
+        const Pixel centre = *project(expectedPositions[i]);
         for (const StablePixel& s : stablePixels()) {
             if (s.pixel.column != centre.column || s.pixel.row != centre.row || s.seen != static_cast<int>(i)) continue;
             ++centres;
@@ -230,7 +231,7 @@ const std::vector<Pixel>& farFacePixels()
 {
     static const std::vector<Pixel> pixels = [] {
         const ExpectedFrame frame(0.0);
-        const Pixel centre = *project(cubePositions[1]);
+        const Pixel centre = *project(expectedPositions[1]);
         std::vector<std::vector<Pixel>> faces; // the pixels of each face, by its normal
         std::vector<glm::dvec3> normals;
         for (int dy = -40; dy <= 40; dy += 2)

@@ -5,6 +5,7 @@
 #include "camera.h"
 #include "harness.h"
 #include "in_process_viewer.h"
+#include "pixel_colours.h"
 #include "scene.h"
 #include "scene_view.h"
 #include "viewer.h"
@@ -52,7 +53,7 @@ protected:
         shader.setVec3("viewPos", glm::vec3(0.0f, 0.0f, -3.0f));
         glBindVertexArray(viewer.mesh.cubeVao);
         shader.setMat4("model", model);
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+        glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
         return readBack();
     }
 
@@ -99,8 +100,8 @@ TEST_P(FrameAtTime, EachPixelShowsWhatProjectsThere)
     // All ten centres project into the window. Cube 8 stands in front of cube 4 and cube 9
     // in front of cube 5; the other eight show at their centres unless the marker is nearer.
     int centresAccounted = 0;
-    for (std::size_t i = 0; i < sceneView::cubePositions.size(); ++i) {
-        const std::optional<Pixel> centre = project(sceneView::cubePositions[i]);
+    for (std::size_t i = 0; i < expectedPositions.size(); ++i) {
+        const std::optional<Pixel> centre = project(expectedPositions[i]);
         ASSERT_TRUE(centre) << "cube " << i;
         const int seen = expected.seenAt(*centre);
         if (seen == marker) ++centresAccounted;

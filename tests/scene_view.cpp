@@ -4,9 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -14,7 +12,7 @@ namespace sceneView {
 
 using namespace testSupport;
 
-const std::array<glm::vec3, 10> cubePositions = {{
+const std::array<glm::vec3, 10> expectedPositions = {{
     {0.0f, 0.0f, 0.0f},
     {2.0f, 5.0f, -15.0f},
     {-1.5f, -2.2f, -2.5f},
@@ -30,8 +28,8 @@ const std::array<glm::vec3, 10> cubePositions = {{
 ExpectedFrame::ExpectedFrame(double time)
 {
     const glm::dvec3 axis(1.0, 0.3, 0.5);
-    for (std::size_t i = 0; i < cubePositions.size(); ++i) {
-        glm::dmat4 model = glm::translate(glm::dmat4(1.0), glm::dvec3(cubePositions[i]));
+    for (std::size_t i = 0; i < expectedPositions.size(); ++i) {
+        glm::dmat4 model = glm::translate(glm::dmat4(1.0), glm::dvec3(expectedPositions[i]));
         model = glm::rotate(model, glm::radians(20.0 * static_cast<double>(i)), axis);
         toObject[i] = glm::inverse(model);
     }
@@ -110,25 +108,6 @@ std::vector<Pixel> grid(int columns, int rows)
 Pixel onFrontFace(double x, double y)
 {
     return *project(glm::dvec3(x, y, 0.5));
-}
-
-bool isMarkerWhite(const harness::Rgb& c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; }
-
-int spread(const harness::Rgb& c)
-{
-    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
-}
-
-char hue(const harness::Rgb& c)
-{
-    constexpr int clear = 15;
-    // Yellow first: its red may stand well above its green too.
-    const int aboveBlue = std::min(c.r, c.g) - c.b;
-    if (aboveBlue >= clear && std::abs(c.r - c.g) < aboveBlue) return 'y';
-    if (c.r - std::max(c.g, c.b) >= clear) return 'r';
-    if (c.g - std::max(c.r, c.b) >= clear) return 'g';
-    if (c.b - std::max(c.r, c.g) >= clear) return 'b';
-    return '?';
 }
 
 } // namespace sceneView

@@ -1,10 +1,9 @@
 // What a frame of cube_scene ought to show at each pixel, worked out independently of the
 // viewer: the placements, and a ray cast through the pixel that meets the nearest cube, the
-// light marker, or nothing. Also the colour judgements cube_scene's tests share.
+// light marker, or nothing.
 #pragma once
 
 #include "camera.h"
-#include "harness.h"
 
 #include <glm/glm.hpp>
 
@@ -16,7 +15,7 @@ namespace sceneView {
 
 // cube_scene's placements, in drawing order; cube i is turned by 20 * i degrees. The tests'
 // own copy, kept apart from the program's table so that a changed entry there shows.
-extern const std::array<glm::vec3, 10> cubePositions;
+extern const std::array<glm::vec3, 10> expectedPositions;
 
 // What a pixel shows: a cube's index, the marker, the background, or unclear when an
 // outline passes within a few pixels (antialiasing and rounding make those pixels moot).
@@ -54,11 +53,5 @@ std::vector<testSupport::Pixel> grid(int columns, int rows);
 
 // The pixel showing a point of cube 0's +z face (the unrotated cube at the origin).
 testSupport::Pixel onFrontFace(double x, double y);
-
-bool isMarkerWhite(const harness::Rgb& c);
-int spread(const harness::Rgb& c); // largest minus smallest channel: 0 for a grey
-
-// The clearly dominant hue: 'r', 'g', 'b', 'y' (red and green well above blue), or '?'.
-char hue(const harness::Rgb& c);
 
 } // namespace sceneView
