@@ -15,8 +15,8 @@ run=(
   libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
   xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
-# openbox and wmctrl: a real window manager for the tests that need one.
-test=(libgtest-dev zlib1g-dev faketime openbox wmctrl)
+# openbox: a real window manager for the test that enlarges the window.
+test=(libgtest-dev zlib1g-dev faketime openbox)
 bench=(libbenchmark-dev)
 analysis=(valgrind clang-tidy cppcheck)
 case ${1:-} in
