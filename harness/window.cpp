@@ -64,9 +64,9 @@ Window mappedWindowOf(Display* x, Window parent, pid_t ancestor, int depth)
     Window root, grandparent;
     Window* children = nullptr;
     unsigned int count = 0;
-    Window found = None;
-    if (!XQueryTree(x, parent, &root, &grandparent, &children, &count)) return None;
-    for (unsigned int i = 0; i < count && found == None; ++i) {
+    Window found = noWindow;
+    if (!XQueryTree(x, parent, &root, &grandparent, &children, &count)) return noWindow;
+    for (unsigned int i = 0; i < count && found == noWindow; ++i) {
         XWindowAttributes attributes;
         const std::optional<unsigned long> pid = windowPid(x, children[i]);
         if (pid && startedBy(*pid, ancestor) && XGetWindowAttributes(x, children[i], &attributes) &&
@@ -88,10 +88,10 @@ Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds tim
         // A window manager puts each top-level window into a frame of its own: the window is
         // then a child of a child of the root.
         const Window found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 2);
-        if (found != None) return found;
+        if (found != noWindow) return found;
         std::this_thread::sleep_for(50ms);
     }
-    return None;
+    return noWindow;
 }
 
 std::string windowTitle(Display* x, Window window)
