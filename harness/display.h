@@ -1,4 +1,4 @@
-// A private virtual X server for the programs under test, and the environment that points a
+// A private virtual X server for the programs the harness runs, and the environment that points a
 // child (or this process) at it with the OpenGL driver of choice.
 #pragma once
 

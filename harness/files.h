@@ -1,4 +1,4 @@
-// Where the sources and the built programs are, and scratch folders for a test's files.
+// Where the sources and the built programs are, and scratch folders for a run's files.
 #pragma once
 
 #include <filesystem>
