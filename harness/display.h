@@ -1,5 +1,5 @@
-// A private virtual X server for the programs the harness runs, and the environment that points a
-// child (or this process) at it with the OpenGL driver of choice.
+// A private virtual X server for the programs the harness runs, and the environment that
+// points a child (or this process) at it with the OpenGL driver of choice.
 #pragma once
 
 #include "files.h"
