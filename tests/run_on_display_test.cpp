@@ -39,9 +39,10 @@ std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.nam
 std::string displayNoServerHas()
 {
     for (int number = 60000;; ++number) {
-        const std::string n = std::to_string(number);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
-            return ":" + n;
+        const std::string display = ":" + std::to_string(number);
+        if (!std::filesystem::exists(serverSocket(display)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            return display;
     }
 }
 
