@@ -37,6 +37,19 @@ void handOver(const fs::path& dir, const User& user)
         throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
 }
 
+std::vector<std::string> withHome(const std::vector<std::string>& environment, const fs::path& home)
+{
+    std::vector<std::string> result;
+    for (const std::string& entry : environment) {
+        bool keep = true;
+        for (const char* variable : {"HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME="})
+            keep = keep && entry.rfind(variable, 0) != 0;
+        if (keep) result.push_back(entry);
+    }
+    result.push_back("HOME=" + home.string());
+    return result;
+}
+
 void endWithParent(pid_t parent, int signal)
 {
     if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != parent) _exit(126);
@@ -61,11 +74,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
         fs::copy_file(executable, runnable);
         fs::permissions(runnable, openForAll);
         handOver(capture.path(), *options.user);
-        childEnvironment.clear();
-        for (const std::string& entry : environment)
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
-                childEnvironment.push_back(entry);
-        childEnvironment.push_back("HOME=" + capture.path().string());
+        childEnvironment = withHome(environment, capture.path());
     }
     std::vector<char*> envp;
     envp.reserve(childEnvironment.size() + 1);

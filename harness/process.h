@@ -25,6 +25,10 @@ std::optional<User> unprivilegedUser();
 // Makes a private directory of ours (a TempDir, the display's runtime dir) that user's own.
 void handOver(const std::filesystem::path& dir, const User& user);
 
+// `environment` with `home` as HOME and none of the XDG homes that would lead elsewhere: a
+// child's settings, caches and logs then stay in that folder, away from the user's.
+std::vector<std::string> withHome(const std::vector<std::string>& environment, const std::filesystem::path& home);
+
 // For a child just after fork, once it is the user it runs as (a change of user clears this):
 // the child gets `signal` when the thread that forked it ends, with the process or alone, so
 // that nothing a test started outlives a crashed or killed test. A child whose parent has

@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
 using namespace harness;
 
@@ -52,13 +51,7 @@ WindowManager::WindowManager(const VirtualDisplay& display)
     if (program.empty()) throw std::runtime_error("openbox is not installed (Debian's openbox package)");
     // openbox reads its settings from, and writes its log and sessions to, the folders
     // under HOME; the user's own settings could change what it does.
-    std::vector<std::string> environment;
-    for (const std::string& entry : programEnvironment(&display))
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            entry.rfind("XDG_CACHE_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0)
-            environment.push_back(entry);
-    environment.push_back("HOME=" + home.path().string());
-    openbox.emplace(program, home.path(), environment);
+    openbox.emplace(program, home.path(), withHome(programEnvironment(&display), home.path()));
 
     // openbox claims the root window a few milliseconds before it has finished starting, and
     // a window whose mapping it is asked for in that time it never shows (measured: every one
