@@ -33,14 +33,16 @@ clone() {
   [ "$1" = root ] || chown -R "$1:" "$3"
 }
 
-# The commands a run is made of, executed in a private /tmp: a login-like environment for
+# The commands a run is made of, executed in a private /tmp and network namespace (Xvfb also
+# listens on an abstract socket named after its display, which only the network namespace
+# keeps apart from the servers of other test runs on the machine): a login-like environment for
 # WHO, make in a session of its own (so that all it starts can be found), then the checks.
 # inPrivateTmp WHO MASK DIR ACTION, ACTION one of: test, interrupt, kill-one.
 inPrivateTmp() {
   local home=/root
   [ "$1" = root ] || home=$userHome
   # shellcheck disable=SC2016 # the script in single quotes is the inner shell's
-  unshare -m bash -c '
+  unshare -m -n bash -c '
     mount -t tmpfs -o mode=1777 tmpfs /tmp
     who=$1 mask=$2 dir=$3 action=$4 home=$5
     # A job started with & would ignore SIGINT; a terminal starts its foreground job with the
