@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.nam
 std::string displayNoServerHas()
 {
     for (int number = 60000;; ++number) {
-        const std::string display = ":" + std::to_string(number);
+        std::string display = ":" + std::to_string(number);
         if (!std::filesystem::exists(serverSocket(display)) &&
             !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             return display;
