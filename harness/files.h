@@ -1,4 +1,5 @@
-// Where the sources and the built programs are, and scratch folders for a run's files.
+// Where the sources, the built programs and installed ones are, and scratch folders for a
+// run's files.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,9 @@ namespace harness {
 // Paths fixed at build time.
 std::filesystem::path sourceDir();
 std::filesystem::path programPath(const std::string& name); // an executable of the build tree
+
+// An installed program, found on PATH as a shell finds it; empty if there is none.
+std::filesystem::path installedProgram(const std::string& name);
 
 // Modes of what the program under test is given, set explicitly: the tests may run it as
 // another user, whom a umask such as 077 would otherwise leave them closed to.

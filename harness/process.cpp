@@ -81,7 +81,9 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     for (const std::string& entry : childEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     const std::string program = runnable.string();
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
 
     const pid_t parent = getpid();
     child = fork();
@@ -107,7 +109,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     }
     endWithParent(parent, SIGKILL);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
 }
 

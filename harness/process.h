@@ -40,6 +40,7 @@ constexpr int closedOutput = -1;  // the child starts with descriptor 1 closed
 struct SpawnOptions {
     std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
     int standardOutput = captureOutput; // captureOutput, closedOutput or a descriptor to hand over
+    std::vector<std::string> arguments; // after the program's own name, which is argv[0]
 };
 
 // A child process started in a given working directory and environment, its standard

@@ -38,12 +38,10 @@ int runUntilFinished(fs::path& workFolder)
     fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     Process program(programPath("cube_scene"), work.path(), programEnvironment(&display), options);
-    const TempDir helperFolder;
-    helperFolder.write("sleeper", "#!/bin/sh\nexec sleep 600\n");
-    fs::permissions(helperFolder.path() / "sleeper", openForAll);
-    if (options.user) handOver(helperFolder.path(), *options.user);
-    const Process helper(helperFolder.path() / "sleeper", helperFolder.path(), programEnvironment(nullptr, Driver::noDisplay),
-                         options);
+    SpawnOptions helperOptions = options;
+    helperOptions.arguments = {"600"};
+    const Process helper(installedProgram("sleep"), work.path(), programEnvironment(nullptr, Driver::noDisplay),
+                         helperOptions);
     const Window window = waitForWindow(display.connection(), program);
     if (window == noWindow || !waitForDrawnFrame(display.connection(), window, program)) {
         std::cout << "cube_scene drew nothing; status " << program.wait(0ms).value_or(-1) << "\n"

@@ -6,14 +6,11 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,20 +28,17 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.program; }
 
-// Process takes no arguments, so a script in the working directory starts valgrind; exec
-// keeps the pid, which is the one the window carries. --keep-debuginfo: glfwTerminate
-// unloads the driver before the leak check, and the suppressions name it by its file.
-std::filesystem::path writeLauncher(const TempDir& work, const std::string& program)
+// valgrind runs the program in its own process, so the window carries the pid we started.
+// --keep-debuginfo: glfwTerminate unloads the driver before the leak check, and the
+// suppressions name it by its file.
+SpawnOptions underValgrind(const TempDir& work, const std::string& program)
 {
-    const std::string script = "#!/bin/sh\nexec valgrind --tool=memcheck --error-exitcode=99 --leak-check=full"
-                               " --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --keep-debuginfo=yes"
-                               " --suppressions=" VALGRIND_SUPPRESSIONS " --log-file=" +
-                               (work.path() / "memcheck.log").string() + " " + programPath(program).string() +
-                               "\n";
-    work.write("memcheck.sh", script);
-    std::filesystem::path launcher = work.path() / "memcheck.sh";
-    chmod(launcher.c_str(), 0700);
-    return launcher;
+    SpawnOptions options;
+    options.arguments = {"--tool=memcheck", "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=definite",
+                         "--errors-for-leak-kinds=definite", "--num-callers=40", "--keep-debuginfo=yes",
+                         "--suppressions=" VALGRIND_SUPPRESSIONS, "--log-file=" + (work.path() / "memcheck.log").string(),
+                         programPath(program).string()};
+    return options;
 }
 
 // The lines of valgrind's log that open an error report, such as "Invalid read of size 8".
@@ -70,7 +64,7 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     VirtualDisplay display;
     TempDir work;
     work.copyData();
-    Process program(writeLauncher(work, c.program), work.path(), programEnvironment(&display));
+    Process program(installedProgram("valgrind"), work.path(), programEnvironment(&display), underValgrind(work, c.program));
     const auto started = Clock::now();
 
     Display* x = display.connection();

@@ -7,8 +7,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -65,16 +63,12 @@ TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
                           environment.end());
         environment.emplace_back("SOFTWARE=1");
     }
-    // Process takes no arguments: a launcher starts the script with the build directory and
-    // the program, handed over in the environment so that no path needs quoting.
+    // As make runs it: bash, the script, the build directory and the program.
     const TempDir work;
-    work.write("run", "#!/bin/sh\nexec bash \"$RUN_SCRIPT\" \"$RUN_BUILD\" \"$RUN_PROGRAM\"\n");
-    chmod((work.path() / "run").c_str(), 0700);
-    std::vector<std::string> scriptEnvironment = environment;
-    scriptEnvironment.push_back("RUN_SCRIPT=" + (sourceDir() / "scripts" / "run-on-display.sh").string());
-    scriptEnvironment.push_back("RUN_BUILD=" + programPath(c.program).parent_path().string());
-    scriptEnvironment.push_back(std::string("RUN_PROGRAM=") + c.program);
-    Process run(work.path() / "run", work.path(), scriptEnvironment);
+    SpawnOptions script;
+    script.arguments = {(sourceDir() / "scripts" / "run-on-display.sh").string(),
+                        programPath(c.program).parent_path().string(), c.program};
+    Process run(installedProgram("bash"), work.path(), environment, script);
 
     if (!c.hint) {
         const Window window = waitForWindow(display.connection(), run);

@@ -4,12 +4,8 @@
 
 #include <X11/Xlib.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,17 +15,6 @@ using namespace harness;
 namespace testSupport {
 
 namespace {
-
-std::filesystem::path onPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 // Whether the window manager has put `window` into a frame of its own.
 bool framed(Display* x, Window window)
@@ -47,7 +32,7 @@ bool framed(Display* x, Window window)
 
 WindowManager::WindowManager(const VirtualDisplay& display)
 {
-    const std::filesystem::path program = onPath("openbox");
+    const std::filesystem::path program = installedProgram("openbox");
     if (program.empty()) throw std::runtime_error("openbox is not installed (Debian's openbox package)");
     // openbox reads its settings from, and writes its log and sessions to, the folders
     // under HOME; the user's own settings could change what it does.
