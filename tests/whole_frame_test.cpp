@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-using namespace harness;
 using namespace testSupport;
 
 namespace {
