@@ -76,7 +76,7 @@ inRoot() {
 
 # Writes RELEASE's line to its .result file; everything else goes to its log.
 checkRelease() {
-  local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m before
+  local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m before after
   local times="" failed="" verdict
   installedCount() { inRoot "$root" "dpkg-query -W -f='\${db:Status-Abbrev}\n' | grep -c '^ii'"; }
   step() {  # NAME COMMAND...: runs it, notes its seconds, the packages it installed and a failure
@@ -85,7 +85,8 @@ checkRelease() {
     echo "=== fresh-check: $1"
     if "${@:2}"; then echo "=== $1: ok"; else failed="$failed, $1 failed"; echo "=== $1: FAILED"; fi
     times="$times, $1 $((SECONDS - t)) s"
-    [ "$before" -eq 0 ] || [ "$(installedCount)" -eq "$before" ] || times="$times + $(($(installedCount) - before)) packages"
+    after=$(installedCount 2>/dev/null || echo 0)
+    [ "$before" -eq 0 ] || [ "$after" -eq "$before" ] || times="$times + $((after - before)) packages"
   }
   {
     mkdir -m 755 "$root"
