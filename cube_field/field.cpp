@@ -8,7 +8,10 @@ int randint(std::mt19937_64& engine, int low, int high)
     // same bits without signed overflow.
     const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) -
                                                  static_cast<std::uint32_t>(low) + 1u);
-    const std::uint64_t remainder = value % static_cast<std::uint64_t>(static_cast<std::int64_t>(width));
+    // The whole int range is 2^32 wide, 0 in 32 bits: there every value is its own remainder,
+    // as far as the low 32 bits that are added go.
+    const std::uint64_t remainder =
+        width == 0 ? value : value % static_cast<std::uint64_t>(static_cast<std::int64_t>(width));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(low) +
                                      static_cast<std::uint32_t>(remainder));
 }

@@ -61,6 +61,9 @@ const RandintCase randintCases[] = {
     {"SignedWidthIntMinSumWraps", 0, INT_MAX, -2122393486},
     // -2147483648 + 2172573810 = 25090162
     {"SignedWidthIntMinFromIntMin", INT_MIN, -1, 25090162},
+    // The whole int range, width 2^32, is 0 as an int: the output is its own remainder mod
+    // 2^32 as far as its low 32 bits go, and -2147483648 + 2172573810 = 25090162 again.
+    {"WholeIntRange", INT_MIN, INT_MAX, 25090162},
 };
 
 class RandintOnKnownOutput : public ::testing::TestWithParam<RandintCase> {};
