@@ -1,6 +1,8 @@
 // randint, the clock seed and the field listing of cube_field, and its scene values.
 #include "field.h"
 
+#include <climits>
+
 int randint(std::mt19937_64& engine, int low, int high)
 {
     const std::uint64_t value = engine();
@@ -8,7 +10,11 @@ int randint(std::mt19937_64& engine, int low, int high)
     // same bits without signed overflow.
     const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) -
                                                  static_cast<std::uint32_t>(low) + 1u);
-    const std::uint64_t remainder = value % static_cast<std::uint64_t>(static_cast<std::int64_t>(width));
+    // The whole int range is 2^32 wide, 0 in 32 bits: there every value is its own remainder,
+    // as far as the low 32 bits that are added go.
+    const bool wholeRange = low == INT_MIN && high == INT_MAX;
+    const std::uint64_t remainder =
+        wholeRange ? value : value % static_cast<std::uint64_t>(static_cast<std::int64_t>(width));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(low) +
                                      static_cast<std::uint32_t>(remainder));
 }

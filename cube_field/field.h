@@ -15,8 +15,11 @@
 constexpr std::uint16_t fieldSize = 5000;
 using FieldPositions = std::array<glm::vec3, fieldSize>;
 
-// low + (one engine output mod the width), without rejection, so slightly biased.
-// Callers pass low <= high with a width that fits in an int.
+// low + (one engine output mod the width high - low + 1), without rejection, so slightly
+// biased; one output per call. Callers pass low <= high. The width is a 32-bit int widened
+// with its sign (the whole int range, 0 in 32 bits, counts as 2^32), and the remainder's low
+// 32 bits are added to low in 32-bit arithmetic: a range of fewer than 2^31 values gives a
+// value in it, a wider one any int, by the same steps.
 int randint(std::mt19937_64& engine, int low, int high);
 
 // The low 32 bits of the nanosecond count, widened with zeros.

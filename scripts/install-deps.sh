@@ -15,8 +15,8 @@ run=(
   libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
   xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
-# openbox: a real window manager for the test that enlarges the window.
-test=(libgtest-dev zlib1g-dev faketime openbox)
+# evilwm: a real window manager, of few packages, for the test that enlarges the window.
+test=(libgtest-dev zlib1g-dev faketime evilwm)
 bench=(libbenchmark-dev)
 analysis=(valgrind clang-tidy cppcheck)
 case ${1:-} in

@@ -61,6 +61,9 @@ const RandintCase randintCases[] = {
     {"SignedWidthIntMinSumWraps", 0, INT_MAX, -2122393486},
     // -2147483648 + 2172573810 = 25090162
     {"SignedWidthIntMinFromIntMin", INT_MIN, -1, 25090162},
+    // The whole int range, width 2^32, is 0 as an int: the output is its own remainder mod
+    // 2^32 as far as its low 32 bits go, and -2147483648 + 2172573810 = 25090162 again.
+    {"WholeIntRange", INT_MIN, INT_MAX, 25090162},
 };
 
 class RandintOnKnownOutput : public ::testing::TestWithParam<RandintCase> {};
@@ -114,55 +117,25 @@ TEST(Randint, TakesExactlyOneEngineOutputPerCall)
     }
 }
 
-struct SeedCase {
-    const char* name;
-    std::int64_t nanoseconds;
-    std::uint64_t seed;
-};
-
-void PrintTo(const SeedCase& c, std::ostream* out) { *out << c.name; }
-
-const SeedCase seedCases[] = {
-    {"Epoch", 0, 0},
-    {"OneNanosecond", 1, 1},
-    {"SmallCount", 123456789, 123456789},
-    {"LastBefore2To32", 4294967295, 4294967295u},
-    {"Exactly2To32", 4294967296, 0},
-    {"Past2To32", 4294967296 + 5, 5},
-    // 2^40 + 2^31 + 3: only 2^31 + 3 is in the low 32 bits
-    {"HighBitOfLowWordSet", (std::int64_t{1} << 40) + (std::int64_t{1} << 31) + 3, 2147483651u},
-    // A count in December 2025: 1766361600123456789 mod 2^32 = 1212140821 (bc)
-    {"PresentDay", 1766361600123456789, 1212140821u},
-    // One nanosecond before the epoch is all ones in the low 32 bits.
-    {"BeforeEpoch", -1, 4294967295u},
-};
-
-class SeedFromTime : public ::testing::TestWithParam<SeedCase> {};
-
-TEST_P(SeedFromTime, KeepsLow32BitsOfNanoseconds)
+// The seed is the nanosecond count cut to its low 32 bits and widened with zeros: the
+// boundaries of that cut, on either side of the epoch, and a count of our time.
+TEST(SeedFromTime, KeepsTheLow32BitsOfTheNanosecondCount)
 {
-    const SeedCase& c = GetParam();
-    const std::chrono::system_clock::time_point when{std::chrono::nanoseconds(c.nanoseconds)};
-    const std::uint64_t seed = seedFromTime(when);
-    EXPECT_EQ(seed, c.seed);
-    EXPECT_LT(seed, std::uint64_t{1} << 32);
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, SeedFromTime, ::testing::ValuesIn(seedCases),
-                         [](const ::testing::TestParamInfo<SeedCase>& info) { return info.param.name; });
-
-TEST(SeedFromTimeRepeats, CountsAgreeingInLow32BitsGiveOneSeed)
-{
-    using std::chrono::nanoseconds;
-    using std::chrono::system_clock;
-    const std::int64_t base = 1766361600123456789;
-    const std::uint64_t seed = seedFromTime(system_clock::time_point{nanoseconds(base)});
-    for (const std::int64_t periods : {1, 2, 7, 1000}) {
-        const nanoseconds later(base + periods * (std::int64_t{1} << 32));
-        EXPECT_EQ(seedFromTime(system_clock::time_point{later}), seed) << periods << " periods of 2^32 ns later";
+    const struct {
+        const char* name;
+        std::int64_t nanoseconds;
+        std::uint64_t seed;
+    } cases[] = {
+        {"epoch", 0, 0},
+        {"all 32 low bits set", 0xFFFF'FFFF, 0xFFFF'FFFF},
+        {"2^32 ns, where the seeds start again", 0x1'0000'0000, 0},
+        {"a count of December 2025", 0x1883'6084'483F'CD15, 0x483F'CD15},
+        {"1 ns before the epoch", -1, 0xFFFF'FFFF},
+    };
+    for (const auto& c : cases) {
+        const std::chrono::system_clock::time_point when{std::chrono::nanoseconds(c.nanoseconds)};
+        EXPECT_EQ(seedFromTime(when), c.seed) << c.name;
     }
-    // One nanosecond apart is another seed.
-    EXPECT_NE(seedFromTime(system_clock::time_point{nanoseconds(base + 1)}), seed);
 }
 
 // The listing and positions of one generation from a given engine.

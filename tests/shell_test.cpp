@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace harness;
 using namespace testSupport;
@@ -88,13 +89,29 @@ Image captureOnceShowing(Display* x, Window window, const Image& expected)
     return image;
 }
 
+// The window's size once `enlarged` holds for it, or at the end of the time.
+template <typename Enlarged>
+Size sizeOnce(Display* x, Window window, Enlarged enlarged)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    Size size = windowSize(x, window);
+    while (!enlarged(size) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        size = windowSize(x, window);
+    }
+    return size;
+}
+
 // Enlarged by a real window manager, the window keeps its picture at 1280 x 720, in the same
-// proportions, in its lower-left corner; the rest is black, and frames keep coming. With the
-// clocks stopped every frame is the one drawn with the light at time 0 (cube_field's of the
-// chosen clock's field): the whole-frame tests' reference.
+// proportions, in its lower-left corner; the rest is black, and frames keep coming. Maximised
+// horizontally first, it has proportions other than the picture's (maximised both ways it
+// has the screen's, which are the picture's own), where a projection that followed the
+// window would show; then vertically as well, where a picture kept at the top would. With
+// the clocks stopped every frame is the one drawn with the light at time 0 (cube_field's of
+// the chosen clock's field): the whole-frame tests' reference.
 TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
 {
-    // cppcheck-suppress unreadVariable ; made for its effect: openbox runs for the test's length
+    // cppcheck-suppress unreadVariable ; made for its effect: the window manager runs for the test's length
     const WindowManager manager(display);
     const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
     ASSERT_NE(window, noWindow);
@@ -103,21 +120,28 @@ TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
     const Image reference = readPng(referencePath(frame));
     expectMatchesReference(captureOnceShowing(x, window, reference), reference, frame.name);
 
-    requestMaximize(x, window);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    Size size = windowSize(x, window);
-    while ((size.width <= width || size.height <= height) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-        size = windowSize(x, window);
-    }
-    ASSERT_GT(size.width, width) << "not enlarged";
-    ASSERT_GT(size.height, height) << "not enlarged";
-    const Image expected = inLowerLeftOfBlack(reference, size);
-    const std::string what = std::string(frame.name) + " in the lower left of the " + std::to_string(size.width) +
-                             " x " + std::to_string(size.height) + " window, black around it";
-    expectMatchesReference(captureOnceShowing(x, window, expected), expected, what);
+    // What the window ought to show at `size`, and its name in a failure.
+    const auto expectedAt = [&](Size size) {
+        return std::pair{inLowerLeftOfBlack(reference, size),
+                         std::string(frame.name) + " in the lower left of the " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + " window, black around it"};
+    };
+
+    requestMaximize(x, window, Maximize::horizontally);
+    Size size = sizeOnce(x, window, [](Size s) { return s.width > width; });
+    ASSERT_GT(size.width, width) << "not maximised horizontally";
+    ASSERT_EQ(size.height, height) << "maximised vertically too";
+    const auto [widened, widenedName] = expectedAt(size);
+    expectMatchesReference(captureOnceShowing(x, window, widened), widened, widenedName);
+
+    requestMaximize(x, window, Maximize::vertically);
+    size = sizeOnce(x, window, [](Size s) { return s.width > width && s.height > height; });
+    ASSERT_GT(size.width, width) << "no longer maximised horizontally";
+    ASSERT_GT(size.height, height) << "not maximised vertically";
+    const auto [maximised, maximisedName] = expectedAt(size);
+    expectMatchesReference(captureOnceShowing(x, window, maximised), maximised, maximisedName);
     EXPECT_GT(countFrames(x, window, 1s), 0) << "frames stopped";
-    expectMatchesReference(capture(x, window), expected, what + ", frames later");
+    expectMatchesReference(capture(x, window), maximised, maximisedName + ", frames later");
     expectCleanEscape(window);
 }
 

@@ -1,4 +1,4 @@
-// openbox found on PATH and started with a home of its own; ready once it frames a window;
+// evilwm found on PATH and started with a home of its own; ready once it frames a window;
 // the maximise request as the EWMH names it.
 #include "window_manager.h"
 
@@ -32,21 +32,23 @@ bool framed(Display* x, Window window)
 
 WindowManager::WindowManager(const VirtualDisplay& display)
 {
-    const std::filesystem::path program = installedProgram("openbox");
-    if (program.empty()) throw std::runtime_error("openbox is not installed (Debian's openbox package)");
-    // openbox reads its settings from, and writes its log and sessions to, the folders
-    // under HOME; the user's own settings could change what it does.
-    openbox.emplace(program, home.path(), withHome(programEnvironment(&display), home.path()));
+    const std::filesystem::path program = installedProgram("evilwm");
+    if (program.empty()) throw std::runtime_error("evilwm is not installed (Debian's evilwm package)");
+    // evilwm reads its settings from ~/.evilwmrc: the user's own could change what it does.
+    // Its default font, "variable", is not among the X server's built-in fonts, and without
+    // a font it will not start; it uses one only to show a window's size while it is dragged.
+    evilwm.emplace(program, home.path(), withHome(programEnvironment(&display), home.path()),
+                   SpawnOptions{{}, captureOutput, {"--fn", "fixed"}});
 
-    // openbox claims the root window a few milliseconds before it has finished starting, and
-    // a window whose mapping it is asked for in that time it never shows (measured: every one
-    // mapped as soon as _NET_SUPPORTING_WM_CHECK appears). It is ready once it has framed a
-    // window of ours, whose mapping is asked for again until it has.
+    // A window manager claims the root window before it has finished starting, and a window
+    // mapped in that time may never be framed (openbox was seen to lose every one mapped as
+    // soon as _NET_SUPPORTING_WM_CHECK appeared). It is ready once it has framed a window of
+    // ours, whose mapping is asked for again until it has.
     Display* x = display.connection();
     const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 16, 16, 0, 0, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool ready = false;
-    while (!ready && openbox->running() && std::chrono::steady_clock::now() < deadline) {
+    while (!ready && evilwm->running() && std::chrono::steady_clock::now() < deadline) {
         XMapWindow(x, probe);
         XFlush(x);
         for (int i = 0; i < 10 && !ready; ++i) {
@@ -56,21 +58,21 @@ WindowManager::WindowManager(const VirtualDisplay& display)
     }
     XDestroyWindow(x, probe);
     XSync(x, False);
-    if (!ready) throw std::runtime_error("openbox did not start; its standard error:\n" + openbox->err());
+    if (!ready) throw std::runtime_error("evilwm did not start; its standard error:\n" + evilwm->err());
 }
 
-void requestMaximize(Display* x, Window window)
+void requestMaximize(Display* x, Window window, Maximize axis)
 {
     constexpr long add = 1;
     constexpr long fromAnApplication = 1;
+    const char* state = axis == Maximize::horizontally ? "_NET_WM_STATE_MAXIMIZED_HORZ" : "_NET_WM_STATE_MAXIMIZED_VERT";
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = add;
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    event.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, state, False));
     event.xclient.data.l[3] = fromAnApplication;
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x);

@@ -1,4 +1,4 @@
-// A real window manager on a test's private display, Debian's openbox with its default
+// A real window manager on a test's private display, Debian's evilwm with its default
 // settings, and the requests a user makes of it.
 #pragma once
 
@@ -9,18 +9,21 @@
 namespace testSupport {
 
 // Started on `display` and ready to manage windows when constructed (std::runtime_error if
-// it is missing or does not start); killed when this goes away. Its settings and its log
-// are kept in a scratch home of its own, away from the user's.
+// it is missing or does not start); killed when this goes away. It runs in a scratch home
+// of its own, away from the user's settings.
 class WindowManager {
 public:
     explicit WindowManager(const harness::VirtualDisplay& display);
 
 private:
     harness::TempDir home{"wm-"};
-    std::optional<harness::Process> openbox;
+    std::optional<harness::Process> evilwm;
 };
 
-// Asks the window manager to maximise the window, as its title bar's button does.
-void requestMaximize(harness::Display* x, harness::Window window);
+enum class Maximize { horizontally, vertically };
+
+// Asks the window manager to maximise the window in one direction, kept with the other's
+// maximised state, by the EWMH request that a task bar or the program itself sends.
+void requestMaximize(harness::Display* x, harness::Window window, Maximize axis);
 
 } // namespace testSupport
