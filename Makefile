@@ -7,6 +7,7 @@
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
 # make fresh-check  make, make run and make test in new Debian 12 and 13 roots (root only; not in CI)
 # make reference-frames  draw the whole-frame tests' reference pictures anew (tests/frames/)
+# make clean  remove the build directories and the set-up checks' logs
 BUILD ?= build
 PROGRAM ?= cube_scene
 JOBS ?= $(shell nproc)
@@ -93,5 +94,7 @@ fresh-check:
 reference-frames: build
 	$(BUILD)/make_reference_frames tests/frames
 
+# The build directories, and the logs of the two set-up checks (scripts/fresh-check.sh,
+# scripts/umask-and-interrupt-check.sh).
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD) build-fresh-check build-umask-check

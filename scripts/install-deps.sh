@@ -64,7 +64,7 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
     sudo=(sudo)
   elif $trixieForGlfw; then
-    echo "install-deps: missing: $named; as root run: bash $here/install-deps.sh"
+    echo "install-deps: missing: $named; as root run: bash $here/install-deps.sh $1"
     exit 1
   else
     echo "install-deps: missing: $named; as root run: apt-get install --no-install-recommends $todo"
