@@ -16,8 +16,9 @@
 
 namespace {
 
-// cube_field's 5001 lines, the probe value first, each flushed as it is written: here one
-// write of its own, with none of the stream's formatting.
+// cube_field's listing at its least: as many lines, the probe value first, each reaching
+// standard output in a write of its own as each of the program's lines is flushed, but
+// formatted by snprintf instead of the stream.
 void writeListing(const FieldPositions& field)
 {
     if (write(STDOUT_FILENO, "0\n", 2) != 2) return;
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     GLFWwindow* window = openWindow();
     if (!window) return 1;
     const Viewer viewer = setupViewer();
-    const FieldPositions field = benchField();
+    const FieldPositions field = onField ? benchField() : FieldPositions{};
     const FloorFrame floor(viewer, onField ? fieldScene(field) : cubeScene);
     if (onField) writeListing(field);
 
