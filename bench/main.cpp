@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,7 +51,7 @@ struct Variant {
     std::string key;
 };
 
-enum class Goal { ratioAtMost, differenceAtMost, zero, information };
+enum class Goal : std::uint8_t { ratioAtMost, differenceAtMost, zero, information };
 
 struct Row {
     const char* figure;

@@ -109,6 +109,8 @@ void measureRuns(benchmark::State& state, const Run& run, int swaps)
 
 // One process per iteration; the repetitions of all of them are interleaved with each other.
 // Start-up and memory are measured on the same programs: each program, its floor and bare.
+// Google Benchmark 1.7 (Debian 12) takes a benchmark's name only as a const char*.
+// NOLINTBEGIN(readability-redundant-string-cstr)
 const bool registered = [] {
     const Run runs[] = {{"cube_scene", {"cube_scene"}},
                         {"cube_field", {"cube_field"}},
@@ -127,5 +129,6 @@ const bool registered = [] {
     }
     return true;
 }();
+// NOLINTEND(readability-redundant-string-cstr)
 
 } // namespace
