@@ -131,7 +131,8 @@ Verdict printTable()
          {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
     };
 
-    // The other work on a shared machine, which each figure of the table shares.
+    // How busy the machine was: other work on a shared machine stretches the times and, less
+    // so, the ratios.
     double load[3] = {};
     char loadText[64] = "unknown";
     if (getloadavg(load, 3) == 3)
@@ -237,10 +238,11 @@ int main(int argc, char** argv)
     // The last line judges the goals. Times and peak memory move with the load of a shared
     // machine, so missing one of their goals is reported but does not fail the run; a count
     // of allocations does not move with load, and missing it does.
-    if (verdict.met == verdict.goals)
+    if (verdict.goals == 0)
+        std::printf("\ngoals: none measured\n");
+    else if (verdict.met == verdict.goals)
         std::printf("\ngoals: all %d met\n", verdict.goals);
     else
-        std::printf("\ngoals: %d of %d met%s%s\n", verdict.met, verdict.goals,
-                    verdict.missed.empty() ? "" : "; missed: ", verdict.missed.c_str());
+        std::printf("\ngoals: %d of %d met; missed: %s\n", verdict.met, verdict.goals, verdict.missed.c_str());
     return (verdict.unmeasured > 0 && wholeRun) || verdict.countMissed ? 1 : 0;
 }
