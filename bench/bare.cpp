@@ -1,5 +1,6 @@
-// bare: the floor that start-up and memory are measured against. The same window, context
-// and shader program as the viewers, presenting cleared frames until closed.
+// bare: the least a viewer can be, which start-up and memory are compared with for
+// information. The same window, context and shader program as the viewers, presenting
+// cleared frames until closed.
 #include "viewer.h"
 
 int main()

@@ -128,6 +128,8 @@ const FrameVariant variants[] = {
     {"cube_scene/floor", [](const Frames& f) { f.onCubes.floor.draw(); }},
 };
 
+// Google Benchmark 1.7 (Debian 12) takes a benchmark's name only as a const char*.
+// NOLINTBEGIN(readability-redundant-string-cstr)
 const bool registered = [] {
     for (const FrameVariant& variant : variants) {
         const std::string name = variant.name;
@@ -139,5 +141,6 @@ const bool registered = [] {
     }
     return true;
 }();
+// NOLINTEND(readability-redundant-string-cstr)
 
 } // namespace

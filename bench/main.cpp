@@ -7,7 +7,9 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -49,7 +51,7 @@ struct Variant {
     std::string key;
 };
 
-enum class Goal { ratioAtMost, differenceAtMost, zero, information };
+enum class Goal : std::uint8_t { ratioAtMost, differenceAtMost, zero, information };
 
 struct Row {
     const char* figure;
@@ -79,8 +81,18 @@ std::string cpuModel()
     return "unknown CPU";
 }
 
-// Prints the table; returns the rows that found no figure for a variant.
-int printTable()
+// What the table found: rows without figures, and the goals of the measured rows, met and
+// missed.
+struct Verdict {
+    int unmeasured = 0;
+    int goals = 0;
+    int met = 0;
+    std::string missed;       // each missed goal with its figure, "; " between them
+    bool countMissed = false; // a goal on a count, which load cannot move, was missed
+};
+
+// Prints the machine, the driver and the table.
+Verdict printTable()
 {
     constexpr double perLine = 1e6 / 5001.0; // seconds per listing -> microseconds per line
     constexpr double perMiB = 1.0 / 1024.0;  // KiB -> MiB
@@ -97,10 +109,14 @@ int printTable()
          {"floor", "allocations/cube_field/floor:allocations"}, "", 1, Goal::zero, 0},
         {"heap allocations, 100 drawScene, cube_scene", {"drawScene", "allocations/cube_scene/real:allocations"},
          {"floor", "allocations/cube_scene/floor:allocations"}, "", 1, Goal::zero, 0},
+        {"start-up to first swap", {"cube_scene", "startup/cube_scene"}, {"floor", "startup/floor/cube_scene"},
+         "ms", 1e3, Goal::ratioAtMost, 1.10},
+        {"start-up to first swap", {"cube_field", "startup/cube_field"}, {"floor", "startup/floor/cube_field"},
+         "ms", 1e3, Goal::ratioAtMost, 1.10},
         {"start-up to first swap", {"cube_scene", "startup/cube_scene"}, {"bare", "startup/bare"}, "ms", 1e3,
-         Goal::ratioAtMost, 1.15},
+         Goal::information, 0},
         {"start-up to first swap", {"cube_field", "startup/cube_field"}, {"bare", "startup/bare"}, "ms", 1e3,
-         Goal::ratioAtMost, 1.15},
+         Goal::information, 0},
         {"listing, per line", {"pipe", "listing/pipe"}, {"/dev/null", "listing/devnull"}, "us", perLine,
          Goal::information, 0},
         {"listing, per line", {"file", "listing/file"}, {"/dev/null", "listing/devnull"}, "us", perLine,
@@ -115,25 +131,34 @@ int printTable()
          {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
     };
 
-    std::printf("\nmachine: %d cores, %s; driver: %s\n", usableCores(),
-                cpuModel().c_str(), driverDescription.c_str());
+    // How busy the machine was: other work on a shared machine stretches the times and, less
+    // so, the ratios.
+    double load[3] = {};
+    char loadText[64] = "unknown";
+    if (getloadavg(load, 3) == 3)
+        std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", load[0], load[1], load[2]);
+    std::printf("\nmachine: %d cores, %s; load average at the end of the run %s\n", usableCores(),
+                cpuModel().c_str(), loadText);
+    std::printf("driver: %s\n", driverDescription.c_str());
     std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
-    int unmeasured = 0;
+    Verdict verdict;
     for (const Row& row : rows) {
+        const bool judged = row.goal != Goal::information;
         const auto a = figures().find(row.a.key);
         const auto b = figures().find(row.b.key);
         // Filtered out of this run, or failed (Google Benchmark has printed why).
         if (a == figures().end() || b == figures().end()) {
             std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, row.a.label, row.b.label, "-",
                         "not measured", "-");
-            ++unmeasured;
+            ++verdict.unmeasured;
             continue;
         }
         const double va = a->second * row.scale;
         const double vb = b->second * row.scale;
         char cellA[64], cellB[64], ratio[16] = "-", goal[32] = "info", met[8] = "-";
-        std::snprintf(cellA, sizeof cellA, "%s %.3g %s", row.a.label, va, row.unit);
-        std::snprintf(cellB, sizeof cellB, "%s %.3g %s", row.b.label, vb, row.unit);
+        const char* space = *row.unit ? " " : "";
+        std::snprintf(cellA, sizeof cellA, "%s %.3g%s%s", row.a.label, va, space, row.unit);
+        std::snprintf(cellB, sizeof cellB, "%s %.3g%s%s", row.b.label, vb, space, row.unit);
         if (vb > 0) std::snprintf(ratio, sizeof ratio, "%.2f", va / vb);
         bool ok = true;
         switch (row.goal) {
@@ -152,10 +177,21 @@ int printTable()
         case Goal::information:
             break;
         }
-        if (row.goal != Goal::information) std::snprintf(met, sizeof met, "%s", ok ? "yes" : "NO");
+        if (judged) {
+            std::snprintf(met, sizeof met, "%s", ok ? "yes" : "NO");
+            ++verdict.goals;
+            verdict.met += ok;
+        }
+        if (!ok) {
+            verdict.missed.append(verdict.missed.empty() ? "" : "; ").append(row.figure).append(": ").append(cellA);
+            verdict.missed.append(" against ").append(cellB);
+            if (row.goal == Goal::ratioAtMost) verdict.missed.append(", ").append(ratio);
+            verdict.missed.append(" (goal ").append(goal).append(")");
+            verdict.countMissed = verdict.countMissed || row.goal == Goal::zero;
+        }
         std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, cellA, cellB, ratio, goal, met);
     }
-    return unmeasured;
+    return verdict;
 }
 
 } // namespace
@@ -194,11 +230,19 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // A row finds its figures by benchmark name: in a run of everything, a row left without
     // them means a benchmark failed or was renamed, and the table would hide it.
-    const int unmeasured = printTable();
-    if (unmeasured > 0 && (filter.empty() || filter == "." || filter == "all")) {
+    const Verdict verdict = printTable();
+    const bool wholeRun = filter.empty() || filter == "." || filter == "all";
+    if (verdict.unmeasured > 0 && wholeRun)
         std::printf("\nnot measured: %d row%s, whose benchmark failed (see above) or is no longer registered\n",
-                    unmeasured, unmeasured == 1 ? "" : "s");
-        return 1;
-    }
-    return 0;
+                    verdict.unmeasured, verdict.unmeasured == 1 ? "" : "s");
+    // The last line judges the goals. Times and peak memory move with the load of a shared
+    // machine, so missing one of their goals is reported but does not fail the run; a count
+    // of allocations does not move with load, and missing it does.
+    if (verdict.goals == 0)
+        std::printf("\ngoals: none measured\n");
+    else if (verdict.met == verdict.goals)
+        std::printf("\ngoals: all %d met\n", verdict.goals);
+    else
+        std::printf("\ngoals: %d of %d met; missed: %s\n", verdict.met, verdict.goals, verdict.missed.c_str());
+    return (verdict.unmeasured > 0 && wholeRun) || verdict.countMissed ? 1 : 0;
 }

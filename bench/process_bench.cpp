@@ -1,7 +1,7 @@
-// Whole programs as processes: time from exec to the first presented frame against the
-// bare program, and peak resident size after 100 frames against the floor program drawing
-// the same frames (and bare). The preloaded swap probe stops each run at the chosen swap
-// and reports from inside.
+// Whole programs as processes: time from exec to the first presented frame, and peak
+// resident size after 100 frames, each against the floor program doing the same required
+// work and, for information, against bare. The preloaded swap probe stops each run at the
+// chosen swap and reports from inside.
 #include "bench.h"
 
 #include <benchmark/benchmark.h>
@@ -108,25 +108,27 @@ void measureRuns(benchmark::State& state, const Run& run, int swaps)
 }
 
 // One process per iteration; the repetitions of all of them are interleaved with each other.
+// Start-up and memory are measured on the same programs: each program, its floor and bare.
+// Google Benchmark 1.7 (Debian 12) takes a benchmark's name only as a const char*.
+// NOLINTBEGIN(readability-redundant-string-cstr)
 const bool registered = [] {
-    for (const char* program : {"cube_scene", "cube_field", "bare"}) {
-        const Run run{program, {program}};
+    const Run runs[] = {{"cube_scene", {"cube_scene"}},
+                        {"cube_field", {"cube_field"}},
+                        {"bare", {"bare"}},
+                        {"floor/cube_scene", {"floor_frames", "cube_scene"}},
+                        {"floor/cube_field", {"floor_frames", "cube_field"}}};
+    for (const Run& run : runs) {
         benchmark::RegisterBenchmark(("startup/" + run.name).c_str(),
                                      [run](benchmark::State& state) { measureRuns(state, run, 1); })
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21)
             ->ReportAggregatesOnly(true);
-    }
-    const Run memoryRuns[] = {{"cube_scene", {"cube_scene"}},
-                              {"cube_field", {"cube_field"}},
-                              {"bare", {"bare"}},
-                              {"floor/cube_scene", {"floor_frames", "cube_scene"}},
-                              {"floor/cube_field", {"floor_frames", "cube_field"}}};
-    for (const Run& run : memoryRuns)
         benchmark::RegisterBenchmark(("memory/" + run.name).c_str(),
                                      [run](benchmark::State& state) { measureRuns(state, run, 100); })
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
             ->ReportAggregatesOnly(true);
+    }
     return true;
 }();
+// NOLINTEND(readability-redundant-string-cstr)
 
 } // namespace

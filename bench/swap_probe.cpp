@@ -53,7 +53,7 @@ extern "C" void glfwSwapBuffers(GLFWwindow* window)
     static const Swap realSwap = [] {
         Swap swap = nullptr;
         void* symbol = dlsym(RTLD_NEXT, "glfwSwapBuffers");
-        std::memcpy(&swap, &symbol, sizeof swap);
+        std::memcpy(static_cast<void*>(&swap), static_cast<const void*>(&symbol), sizeof swap);
         return swap;
     }();
     static const long target = [] {
