@@ -57,7 +57,7 @@ ProbeReport runUntilSwap(const Run& run, int swaps)
     environment.push_back("CUBES_PROBE_SWAPS=" + std::to_string(swaps));
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
-    for (std::string& entry : environment) envp.push_back(entry.data());
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
     const std::string path = harness::programPath(program).string();
@@ -111,10 +111,10 @@ void measureRuns(benchmark::State& state, const Run& run, int swaps)
 const bool registered = [] {
     for (const char* program : {"cube_scene", "cube_field", "bare"}) {
         const Run run{program, {program}};
-        benchmark::RegisterBenchmark(("startup/" + run.name).c_str(),
-                                     [run](benchmark::State& state) { measureRuns(state, run, 1); })
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11)
-            ->ReportAggregatesOnly(true);
+        // The whole name through Name(), as in frame_bench.cpp.
+        benchmark::RegisterBenchmark("startup", [run](benchmark::State& state) { measureRuns(state, run, 1); })
+            ->Name("startup/" + run.name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+            ->Repetitions(11)->ReportAggregatesOnly(true);
     }
     const Run memoryRuns[] = {{"cube_scene", {"cube_scene"}},
                               {"cube_field", {"cube_field"}},
@@ -122,10 +122,9 @@ const bool registered = [] {
                               {"floor/cube_scene", {"floor_frames", "cube_scene"}},
                               {"floor/cube_field", {"floor_frames", "cube_field"}}};
     for (const Run& run : memoryRuns)
-        benchmark::RegisterBenchmark(("memory/" + run.name).c_str(),
-                                     [run](benchmark::State& state) { measureRuns(state, run, 100); })
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("memory", [run](benchmark::State& state) { measureRuns(state, run, 100); })
+            ->Name("memory/" + run.name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+            ->Repetitions(3)->ReportAggregatesOnly(true);
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // randint, the clock seed and the field listing of cube_field, and its scene values.
 #include "field.h"
 
+// cppcheck-suppress constParameterReference ; cppcheck 2.17 takes the engine's call for a const one
 int randint(std::mt19937_64& engine, int low, int high)
 {
     const std::uint64_t value = engine();
