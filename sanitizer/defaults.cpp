@@ -18,14 +18,14 @@ const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 // Leaks LeakSanitizer may ignore: allocations made and kept by the GL driver, which frees
 // some of its state only at unload or never; nothing of ours belongs here. Each names a
-// library of Mesa's, whose frames are the only ones a report shows: Mesa is built without
-// frame pointers, so the stack ends there. Built in rather than read from a file, so a
-// program run as another user, who may not be able to read the checkout, gets them too.
+// library of Mesa's, without a version, so that it holds across releases: a report's stack
+// ends at the first frame inside Mesa (built without frame pointers), so the library is all
+// it shows. Built in rather than read from a file, so a program run as another user, who may
+// not be able to read the checkout, gets them too.
 const char* __lsan_default_suppressions()
 {
-    return "leak:libGLX_mesa.so\n"    // Mesa's GLX: each display's screens and configs, never freed (Mesa 25)
-           "leak:zink_dri.so\n"       // zink in Mesa 22: context and screen state kept past glfwTerminate
-           "leak:libgallium-\n"       // zink's home from Mesa 24.2 on (libgallium-VERSION.so)
+    return "leak:libGLX_mesa.so\n"    // Mesa 25's GLX: each display's screens and configs, never freed
+           "leak:zink_dri.so\n"       // Mesa 22's zink: context and screen state kept past glfwTerminate
            "leak:libvulkan_lvp.so\n"; // lavapipe under zink: device objects zink never destroys
 }
 // NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
