@@ -5,7 +5,7 @@
 #             virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
-# make fresh-check  make, make run and make test in new Debian 12 and 13 roots (root only; not in CI)
+# make fresh-check  every command above in new Debian 12 and 13 roots (root only; not in CI)
 # make reference-frames  draw the whole-frame tests' reference pictures anew (tests/frames/)
 # make clean  remove the build directories and the set-up checks' logs
 BUILD ?= build

@@ -128,19 +128,19 @@ const FrameVariant variants[] = {
     {"cube_scene/floor", [](const Frames& f) { f.onCubes.floor.draw(); }},
 };
 
-// Google Benchmark 1.7 (Debian 12) takes a benchmark's name only as a const char*.
-// NOLINTBEGIN(readability-redundant-string-cstr)
+// Name() gives the whole name: RegisterBenchmark takes a const char* in Google Benchmark 1.7
+// (Debian 12) and a std::string in 1.9 (Debian 13), Name() a std::string in both.
 const bool registered = [] {
     for (const FrameVariant& variant : variants) {
         const std::string name = variant.name;
-        benchmark::RegisterBenchmark(("frame/" + name).c_str(), measureFrames, variant.frame)
-            ->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("frame", measureFrames, variant.frame)
+            ->Name("frame/" + name)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(9)
+            ->ReportAggregatesOnly(true);
         if (name.find("instanced") == std::string::npos)
-            benchmark::RegisterBenchmark(("allocations/" + name).c_str(), countAllocations, variant.frame)
-                ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark("allocations", countAllocations, variant.frame)
+                ->Name("allocations/" + name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
     }
     return true;
 }();
-// NOLINTEND(readability-redundant-string-cstr)
 
 } // namespace

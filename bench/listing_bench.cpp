@@ -47,7 +47,7 @@ private:
 };
 
 // beforeEach runs inside the clock too; it is one system call against 5001 writes.
-// cppcheck-suppress constParameter ; the range-for over state needs its non-const begin()
+// cppcheck-suppress [constParameter, constParameterReference] ; the range-for over state needs its non-const begin()
 void measureListing(benchmark::State& state, int target, const std::function<void()>& beforeEach)
 {
     FieldPositions positions{};

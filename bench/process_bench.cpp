@@ -57,7 +57,7 @@ ProbeReport runUntilSwap(const Run& run, int swaps)
     environment.push_back("CUBES_PROBE_SWAPS=" + std::to_string(swaps));
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
-    for (std::string& entry : environment) envp.push_back(entry.data());
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
     const std::string path = harness::programPath(program).string();
@@ -109,26 +109,22 @@ void measureRuns(benchmark::State& state, const Run& run, int swaps)
 
 // One process per iteration; the repetitions of all of them are interleaved with each other.
 // Start-up and memory are measured on the same programs: each program, its floor and bare.
-// Google Benchmark 1.7 (Debian 12) takes a benchmark's name only as a const char*.
-// NOLINTBEGIN(readability-redundant-string-cstr)
 const bool registered = [] {
     const Run runs[] = {{"cube_scene", {"cube_scene"}},
                         {"cube_field", {"cube_field"}},
                         {"bare", {"bare"}},
                         {"floor/cube_scene", {"floor_frames", "cube_scene"}},
                         {"floor/cube_field", {"floor_frames", "cube_field"}}};
+    // The whole name through Name(), as in frame_bench.cpp.
     for (const Run& run : runs) {
-        benchmark::RegisterBenchmark(("startup/" + run.name).c_str(),
-                                     [run](benchmark::State& state) { measureRuns(state, run, 1); })
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("memory/" + run.name).c_str(),
-                                     [run](benchmark::State& state) { measureRuns(state, run, 100); })
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("startup", [run](benchmark::State& state) { measureRuns(state, run, 1); })
+            ->Name("startup/" + run.name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+            ->Repetitions(21)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("memory", [run](benchmark::State& state) { measureRuns(state, run, 100); })
+            ->Name("memory/" + run.name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+            ->Repetitions(3)->ReportAggregatesOnly(true);
     }
     return true;
 }();
-// NOLINTEND(readability-redundant-string-cstr)
 
 } // namespace

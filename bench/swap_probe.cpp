@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 struct GLFWwindow;
 
@@ -50,12 +49,7 @@ void report()
 extern "C" void glfwSwapBuffers(GLFWwindow* window)
 {
     using Swap = void (*)(GLFWwindow*);
-    static const Swap realSwap = [] {
-        Swap swap = nullptr;
-        void* symbol = dlsym(RTLD_NEXT, "glfwSwapBuffers");
-        std::memcpy(static_cast<void*>(&swap), static_cast<const void*>(&symbol), sizeof swap);
-        return swap;
-    }();
+    static const Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
     static const long target = [] {
         const char* text = std::getenv("CUBES_PROBE_SWAPS");
         return text ? std::atol(text) : 1L;

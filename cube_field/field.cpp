@@ -3,6 +3,7 @@
 
 #include <climits>
 
+// cppcheck-suppress constParameterReference ; cppcheck 2.17 takes the engine's call for a const one
 int randint(std::mt19937_64& engine, int low, int high)
 {
     const std::uint64_t value = engine();

@@ -17,13 +17,16 @@ const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace
 const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 // Leaks LeakSanitizer may ignore: allocations made and kept by the GL driver, which frees
-// some of its state only at unload or never; nothing of ours belongs here. Built in rather
-// than read from a file, so a program run as another user, who may not be able to read the
-// checkout, gets them too.
+// some of its state only at unload or never; nothing of ours belongs here. Each names a
+// library of Mesa's, without a version, so that it holds across releases: a report's stack
+// ends at the first frame inside Mesa (built without frame pointers), so the library is all
+// it shows. Built in rather than read from a file, so a program run as another user, who may
+// not be able to read the checkout, gets them too.
 const char* __lsan_default_suppressions()
 {
-    return "leak:zink_dri.so\n"        // Mesa's zink: context and screen state kept past glfwTerminate
-           "leak:libvulkan_lvp.so\n";  // lavapipe under zink: device objects zink never destroys
+    return "leak:libGLX_mesa.so\n"    // Mesa 25's GLX: each display's screens and configs, never freed
+           "leak:zink_dri.so\n"       // Mesa 22's zink: context and screen state kept past glfwTerminate
+           "leak:libvulkan_lvp.so\n"; // lavapipe under zink: device objects zink never destroys
 }
 // NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 

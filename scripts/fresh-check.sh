@@ -2,9 +2,9 @@
 # Tries the README's commands as a newcomer would: in a minimal Debian root (debootstrap
 # minbase plus g++, cmake, make, git) per release, on a clone of this checkout's HEAD in root's
 # home there, as root with a clean environment: `make run`, a bare `make`, `make run` with a
-# display that is gone, then `make test`. Prints one line per release, with each step's
-# seconds and the packages it installed. Needs root; downloads several hundred packages, so
-# CI does not run it.
+# display that is gone, `make test`, `make bench` and `make check`. The releases run side by
+# side. Prints one line per release, with each step's status, seconds and the packages it
+# installed. Needs root; downloads several hundred packages, so CI does not run it.
 #   bash scripts/fresh-check.sh [RELEASE...]      (default: bookworm trixie)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -79,14 +79,23 @@ checkRelease() {
   local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m before after
   local times="" failed="" verdict
   installedCount() { inRoot "$root" "dpkg-query -W -f='\${db:Status-Abbrev}\n' | grep -c '^ii'"; }
-  step() {  # NAME COMMAND...: runs it, notes its seconds, the packages it installed and a failure
+  step() {  # NAME COMMAND...: runs it, notes its status, seconds and the packages it installed
+    local status=0
     t=$SECONDS
     before=$(installedCount 2>/dev/null || echo 0)
     echo "=== fresh-check: $1"
-    if "${@:2}"; then echo "=== $1: ok"; else failed="$failed, $1 failed"; echo "=== $1: FAILED"; fi
-    times="$times, $1 $((SECONDS - t)) s"
+    "${@:2}" || status=$?
+    if [ "$status" -eq 0 ]; then
+      echo "=== $1: ok"
+      times="$times; $1: ok"
+    else
+      echo "=== $1: FAILED (status $status)"
+      failed="$failed, $1"
+      times="$times; $1: FAILED (status $status)"
+    fi
+    times="$times, $((SECONDS - t)) s"
     after=$(installedCount 2>/dev/null || echo 0)
-    [ "$before" -eq 0 ] || [ "$after" -eq "$before" ] || times="$times + $((after - before)) packages"
+    [ "$before" -eq 0 ] || [ "$after" -eq "$before" ] || times="$times, $((after - before)) packages"
   }
   {
     mkdir -m 755 "$root"
@@ -106,10 +115,12 @@ checkRelease() {
       step 'make run, display gone' inRoot "$root" 'cd /root/cubes && ! DISPLAY=:77 make run 2>/tmp/err && cat /tmp/err &&
         grep -qx "make run: the display :77 cannot be opened; without DISPLAY (make run DISPLAY=) cube_scene runs headless" /tmp/err'
       step 'make test' inRoot "$root" 'cd /root/cubes && make test'
+      step 'make bench' inRoot "$root" 'cd /root/cubes && make bench'
+      step 'make check' inRoot "$root" 'cd /root/cubes && make check'
     fi
   } >"$log" 2>&1 </dev/null
   if [ -z "$failed" ]; then verdict=pass; else verdict="FAIL (${failed#, })"; fi
-  echo "$release: $verdict in $((SECONDS - start)) s (${times#, }); log: $log" >"$logs/$release.result"
+  echo "$release: $verdict in $((SECONDS - start)) s (${times#; }); log: $log" >"$logs/$release.result"
 }
 
 rm -f "$logs"/*.result

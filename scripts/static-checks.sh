@@ -32,7 +32,8 @@ progress() {
   : >"$log"
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
-    [[ $line == "$mark"* ]] || continue
+    # run-clang-tidy 19 puts "[ N/M][T s] " before the command line.
+    [[ ${line#\[*\]\[*\] } == "$mark"* ]] || continue
     done=$((done + 1))
     if [ $((done * 10 / files)) -gt "$tenths" ]; then
       tenths=$((done * 10 / files))
@@ -53,8 +54,12 @@ PYTHONUNBUFFERED=1 run-clang-tidy -quiet -clang-tidy-binary "$tidy" -p "$build" 
 echo "clang-tidy: clean"
 
 # useStlAlgorithm is a matter of taste: a plain loop often says it better here.
+# cppcheck 2.11 and later limit their analysis of branches unless told not to (2.10 does not,
+# nor does it know the option), and say so for each file.
+depth=()
+[[ $(cppcheck --help) != *--check-level* ]] || depth=(--check-level=exhaustive)
 echo "cppcheck:"
-cppcheck --project="$build/ours.json" \
+cppcheck --project="$build/ours.json" "${depth[@]}" \
   --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
   --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
   --suppress=missingIncludeSystem --suppress=useStlAlgorithm \

@@ -426,15 +426,15 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
     const int frames = countFrames(display.connection(), window, 1s);
     EXPECT_GT(frames, 0) << "frames stopped";
     // A decoded 40 GB image, or a shader file held many times over, would show here.
-    const std::optional<long> peakKiB = peakResidentKiB(program->pid());
-    ASSERT_TRUE(peakKiB);
+    const std::optional<long> peakKiB = peakResidentKiB(process().pid());
+    if (!peakKiB) FAIL() << "no peak resident memory read";
     EXPECT_LT(*peakKiB, 1024L * 1024) << "peak resident memory in KiB";
     // Everything printed at start-up is flushed by now, while the program still runs.
-    const std::string outBeforeEscape = program->out();
+    const std::string outBeforeEscape = process().out();
 
     const std::optional<int> status = expectCleanEscape(window);
 
-    const std::string out = program->out();
+    const std::string out = process().out();
     std::size_t end = 0;
     const std::vector<std::string> logs = splitReports(out, bad.reports, end);
     if (HasFailure()) return;
@@ -461,10 +461,10 @@ std::string standardErrorWithMesaDebug(const char* program, const Damage& damage
     RunningProgram running;
     damage(running.work);
     const Window window = running.start(program, {"MESA_DEBUG=1"});
-    if (window == noWindow) return running.program->err();
+    if (window == noWindow) return running.process().err();
     EXPECT_GT(countFrames(running.display.connection(), window, 1s), 0) << "frames stopped";
-    EXPECT_EQ(holdKeyUntilExit(running.display.connection(), window, XK_Escape, *running.program), 0);
-    return running.program->err();
+    EXPECT_EQ(holdKeyUntilExit(running.display.connection(), window, XK_Escape, running.process()), 0);
+    return running.process().err();
 }
 
 TEST(MesaDebug, NormalStartRaisesNoGlError)

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace testSupport {
@@ -29,6 +31,15 @@ std::optional<Pixel> project(const glm::dvec3& world)
     const Pixel pixel{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
     if (pixel.column < 0 || pixel.column >= width || pixel.row < 0 || pixel.row >= height) return std::nullopt;
     return pixel;
+}
+
+Pixel projectInView(const glm::dvec3& world)
+{
+    const std::optional<Pixel> pixel = project(world);
+    if (!pixel)
+        throw std::out_of_range("(" + std::to_string(world.x) + ", " + std::to_string(world.y) + ", " +
+                                std::to_string(world.z) + ") is not in view");
+    return *pixel;
 }
 
 glm::dvec3 rayThrough(double column, double row)

@@ -28,6 +28,8 @@ struct Pixel {
 
 // Where a world point lands in the window; nullopt when behind the eye or off the window.
 std::optional<Pixel> project(const glm::dvec3& world);
+// The same for a point a test takes to be in view: std::out_of_range, naming it, if it is not.
+Pixel projectInView(const glm::dvec3& world);
 
 // The unit direction from the eye through a point of the window, given in pixels from its
 // top left corner (a pixel's centre is half a pixel in).

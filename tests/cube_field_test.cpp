@@ -45,13 +45,13 @@ TEST_F(CubeField, WholeListingIsOutBeforeTheFirstFrameAndNothingAfter)
     ASSERT_NE(window, noWindow);
     // Standard output is a file here, so a line not flushed would still sit in the
     // program's buffer when the frame shows.
-    const std::string atFirstFrame = program->out();
+    const std::string atFirstFrame = process().out();
     const std::vector<glm::dvec3> positions = parseListing(atFirstFrame);
     EXPECT_EQ(positions.size(), 5000u);
 
     EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
     expectCleanEscape(window);
-    EXPECT_EQ(program->out(), atFirstFrame) << "printed more after the first frame";
+    EXPECT_EQ(process().out(), atFirstFrame) << "printed more after the first frame";
 }
 
 // Each cube's centre pixel, where nothing else could show: far ones tell the far plane,
@@ -145,8 +145,8 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
     const Window window = start(frozenClock(chosenClock));
     ASSERT_NE(window, noWindow);
     ASSERT_TRUE(waitForFrames(display.connection(), window, 2));
-    ASSERT_TRUE(program->out() == listingAt(chosenClock)) << "not the chosen clock's field";
-    const std::vector<glm::dvec3> positions = parseListing(program->out());
+    ASSERT_TRUE(process().out() == listingAt(chosenClock)) << "not the chosen clock's field";
+    const std::vector<glm::dvec3> positions = parseListing(process().out());
     ASSERT_EQ(positions.size(), 5000u);
     int nearInView = 0;
     for (const glm::dvec3& position : positions) nearInView += project(position) && eye.z - position.z < 25.0;
@@ -182,7 +182,7 @@ TEST_P(CubeFieldAtClock, TwoRunsPrintTheListingItsSeedGives)
     for (int run = 0; run < 2; ++run) {
         const Window window = start(frozenClock(clock));
         ASSERT_NE(window, noWindow);
-        runs.push_back(program->out());
+        runs.push_back(process().out());
         expectCleanEscape(window);
     }
     const std::vector<std::string> expected = linesOf(listingAt(clock));

@@ -44,7 +44,7 @@ const std::vector<StablePixel>& stablePixels()
     static const std::vector<StablePixel> pixels = [] {
         std::vector<StablePixel> found;
         std::vector<Pixel> candidates = grid(16, 9);
-        for (const glm::vec3& position : expectedPositions) candidates.push_back(*project(position));
+        for (const glm::vec3& position : expectedPositions) candidates.push_back(projectInView(position));
         for (const Pixel p : candidates) {
             const int seen = seenAtAnyTime(p);
             if (seen != unclear) found.push_back({p, seen});
@@ -144,7 +144,7 @@ void expectStablePixels(const Image& image, Surface surface)
     if (surface == Surface::grey) return;
     int centres = 0;
     for (std::size_t i = 0; i < expectedPositions.size(); ++i) {
-        const Pixel centre = *project(expectedPositions[i]);
+        const Pixel centre = projectInView(expectedPositions[i]);
         for (const StablePixel& s : stablePixels()) {
             if (s.pixel.column != centre.column || s.pixel.row != centre.row || s.seen != static_cast<int>(i)) continue;
             ++centres;
@@ -164,7 +164,7 @@ TEST_F(CubeScene, ShowsTheCubesPrintsNothingAndEscapeEndsIt)
     for (const Pixel p : facePoints()) EXPECT_GE(spread(image.at(p.column, p.row)), 12) << describe(p, image.at(p.column, p.row));
     keepIfFailed(image);
     expectCleanEscape(window);
-    EXPECT_EQ(program->out(), "");
+    EXPECT_EQ(process().out(), "");
 }
 
 // --- Other "test.png" files ---------------------------------------------------------
@@ -231,7 +231,7 @@ const std::vector<Pixel>& farFacePixels()
 {
     static const std::vector<Pixel> pixels = [] {
         const ExpectedFrame frame(0.0);
-        const Pixel centre = *project(expectedPositions[1]);
+        const Pixel centre = projectInView(expectedPositions[1]);
         std::vector<std::vector<Pixel>> faces; // the pixels of each face, by its normal
         std::vector<glm::dvec3> normals;
         for (int dy = -40; dy <= 40; dy += 2)
@@ -352,7 +352,7 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
     }
     keepIfFailed(image);
     expectCleanEscape(window);
-    EXPECT_EQ(program->out(), texture.shows == Shows::blackTexel ? "failed to load test.png\n" : "");
+    EXPECT_EQ(process().out(), texture.shows == Shows::blackTexel ? "failed to load test.png\n" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TextureFile, ::testing::ValuesIn(textureCases),

@@ -34,33 +34,34 @@ using ServerGone = EachProgram;
 TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
 {
     ASSERT_NE(start(GetParam()), noWindow);
-    const pid_t pid = program->pid();
-    const std::optional<double> cpuAtKill = cpuSeconds(pid);
-    ASSERT_TRUE(cpuAtKill);
+    const pid_t pid = process().pid();
+    const std::optional<double> cpuRead = cpuSeconds(pid);
+    if (!cpuRead) FAIL() << "no CPU time read";
+    const double cpuAtKill = *cpuRead;
     display.stopServer();
 
     const auto killed = Clock::now();
-    std::optional<double> cpuLastSeen = cpuAtKill;
+    double cpuLastSeen = cpuAtKill;
     // std::chrono::seconds: cppcheck 2.10 cannot read the 20s literal in this condition.
-    while (program->running() && Clock::now() - killed < std::chrono::seconds(20)) {
-        if (const auto cpu = cpuSeconds(pid)) cpuLastSeen = cpu;
+    while (process().running() && Clock::now() - killed < std::chrono::seconds(20)) {
+        if (const auto cpu = cpuSeconds(pid)) cpuLastSeen = *cpu;
         std::this_thread::sleep_for(50ms);
     }
     const double waited = std::chrono::duration<double>(Clock::now() - killed).count();
-    const std::optional<int> status = program->wait(0ms);
+    const std::optional<int> status = process().wait(0ms);
     // A program stuck in a busy loop would burn about a core for every second waited.
-    EXPECT_LT(*cpuLastSeen - *cpuAtKill, 0.5 * waited + 0.5) << "CPU seconds used after the server went away";
-    ASSERT_TRUE(status) << "still running " << waited << " s after the X server went away";
+    EXPECT_LT(cpuLastSeen - cpuAtKill, 0.5 * waited + 0.5) << "CPU seconds used after the server went away";
+    if (!status) FAIL() << "still running " << waited << " s after the X server went away";
     EXPECT_EQ(*status, 1) << "128 and above: ended by a signal";
     EXPECT_LT(waited, 10.0);
     // The program says why it stopped; the driver may add its own complaint on standard error.
-    const std::string out = program->out();
+    const std::string out = process().out();
     const std::string lastLine = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_TRUE(lastLine == "lost the connection to the X server\n" || lastLine.rfind("X error: ", 0) == 0)
         << "standard output ends with: " << lastLine;
     std::cout << "[observed] " << GetParam() << " after the X server went away: status " << *status << " after "
-              << waited << " s, CPU " << *cpuLastSeen - *cpuAtKill << " s; last line: " << lastLine
-              << "stderr: " << program->err() << std::endl;
+              << waited << " s, CPU " << cpuLastSeen - cpuAtKill << " s; last line: " << lastLine
+              << "stderr: " << process().err() << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ServerGone, ::testing::Values("cube_scene", "cube_field"));
@@ -77,7 +78,7 @@ TEST_P(BothRequests, EscapeAndCloseInOneFrameEndOnce)
     keyUp(display.connection(), XK_Escape);
     expectCleanExit();
     if (std::string(GetParam()) == "cube_scene") {
-        EXPECT_EQ(program->out(), "");
+        EXPECT_EQ(process().out(), "");
     }
 }
 

@@ -40,30 +40,32 @@ const FieldPositions& chosenField()
 
 } // namespace
 
-InProcessViewer::InProcessViewer()
+InProcessViewer::InProcessViewer() : built(setUp()) {}
+
+Viewer InProcessViewer::setUp()
 {
     useDisplayInProcess(display);
     work.copyData();
+    window = openWindow();
+    if (!window) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
     // The data files are read during set-up only; afterwards the working directory is the
     // test's own again, where a failing test leaves its pictures.
     const std::filesystem::path previousDir = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
-    window = openWindow();
-    if (window) built.emplace(setupViewer());
+    Viewer ready = setupViewer();
     std::filesystem::current_path(previousDir);
-    if (!window) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
+    return ready;
 }
 
 InProcessViewer::~InProcessViewer()
 {
-    built.reset();
     if (window) glfwTerminate();
 }
 
 Image InProcessViewer::draw(const SceneValues& scene, double lightTime)
 {
     glfwSetTime(lightTime);
-    drawScene(*built, scene);
+    drawScene(built, scene);
     return readBack();
 }
 

@@ -8,8 +8,6 @@
 #include "harness.h"
 #include "viewer.h"
 
-#include <optional>
-
 namespace testSupport {
 
 class InProcessViewer {
@@ -19,17 +17,20 @@ public:
     InProcessViewer(const InProcessViewer&) = delete;
     InProcessViewer& operator=(const InProcessViewer&) = delete;
 
-    const Viewer& viewer() const { return *built; }
+    const Viewer& viewer() const { return built; }
     // drawScene with the light at `lightTime`, read back.
     harness::Image draw(const SceneValues& scene, double lightTime);
     // One of the judged frames.
     harness::Image draw(const FrameCase& frame);
 
 private:
+    // Opens `window` and builds the viewer from the data files in `work`.
+    Viewer setUp();
+
     harness::VirtualDisplay display;
     harness::TempDir work;
     GLFWwindow* window = nullptr;
-    std::optional<Viewer> built;
+    Viewer built; // made after the members above, which setUp uses
 };
 
 // The 1280 x 720 back buffer as a window image (rows top-down).

@@ -28,16 +28,35 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.program; }
 
+// valgrind 3.21 and later report realloc() to size 0, and only they can read a suppression
+// of that kind.
+bool reportsReallocZero()
+{
+    const TempDir work;
+    SpawnOptions options;
+    options.arguments = {"--version"};
+    Process valgrind(installedProgram("valgrind"), work.path(), {}, options);
+    std::smatch version;
+    const std::string out = valgrind.wait(60s) == 0 ? valgrind.out() : "";
+    if (!std::regex_search(out, version, std::regex(R"(^valgrind-(\d+)\.(\d+))"))) return false;
+    const int major = std::stoi(version[1]);
+    return major > 3 || (major == 3 && std::stoi(version[2]) >= 21);
+}
+
 // valgrind runs the program in its own process, so the window carries the pid we started.
 // --keep-debuginfo: glfwTerminate unloads the driver before the leak check, and the
 // suppressions name it by its file.
 SpawnOptions underValgrind(const TempDir& work, const std::string& program)
 {
+    static const bool reallocZero = reportsReallocZero();
+    const std::filesystem::path tests = sourceDir() / "tests";
     SpawnOptions options;
     options.arguments = {"--tool=memcheck", "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=definite",
                          "--errors-for-leak-kinds=definite", "--num-callers=40", "--keep-debuginfo=yes",
-                         "--suppressions=" VALGRIND_SUPPRESSIONS, "--log-file=" + (work.path() / "memcheck.log").string(),
-                         programPath(program).string()};
+                         "--suppressions=" + (tests / "valgrind.supp").string(),
+                         "--log-file=" + (work.path() / "memcheck.log").string()};
+    if (reallocZero) options.arguments.push_back("--suppressions=" + (tests / "valgrind-realloc-zero.supp").string());
+    options.arguments.push_back(programPath(program).string());
     return options;
 }
 

@@ -167,27 +167,33 @@ std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
     return "";
 }
 
+// The environment of a run without a display, with the given TMPDIR.
+std::vector<std::string> environmentWithTmpdir(const std::string& tmpdir)
+{
+    std::vector<std::string> environment;
+    for (const std::string& entry : programEnvironment(nullptr, Driver::noDisplay))
+        if (entry.rfind("TMPDIR=", 0) != 0) environment.push_back(entry);
+    environment.push_back("TMPDIR=" + tmpdir);
+    return environment;
+}
+
 // busy_run, started in `home` under the given TMPDIR.
 class BusyRun {
 public:
     BusyRun(const TempDir& home, const std::string& tmpdir)
+        : process(programPath("busy_run"), home.path(), environmentWithTmpdir(tmpdir))
     {
-        std::vector<std::string> environment;
-        for (const std::string& entry : programEnvironment(nullptr, Driver::noDisplay))
-            if (entry.rfind("TMPDIR=", 0) != 0) environment.push_back(entry);
-        environment.push_back("TMPDIR=" + tmpdir);
-        process.emplace(programPath("busy_run"), home.path(), environment);
     }
 
     // True once it says it is ready (its program has drawn), false if it ended first.
     bool ready()
     {
-        eventually([this] { return process->out().find("ready\n") != std::string::npos || !process->running(); },
+        eventually([this] { return process.out().find("ready\n") != std::string::npos || !process.running(); },
                    std::chrono::seconds(120));
-        return process->out().find("ready\n") != std::string::npos;
+        return process.out().find("ready\n") != std::string::npos;
     }
 
-    std::optional<Process> process;
+    Process process;
 };
 
 class RunEnd : public ::testing::TestWithParam<Case> {};
@@ -202,10 +208,10 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     const std::string tmpdir = tmpdirFor(c.tmpdir, tmp);
 
     BusyRun run(home, tmpdir);
-    ASSERT_TRUE(run.ready()) << run.process->out() << run.process->err();
-    const fs::path scratch = valueOf(run.process->out(), "scratch");
-    const std::string display = valueOf(run.process->out(), "display");
-    const std::vector<Seen> started = descendants(run.process->pid());
+    ASSERT_TRUE(run.ready()) << run.process.out() << run.process.err();
+    const fs::path scratch = valueOf(run.process.out(), "scratch");
+    const std::string display = valueOf(run.process.out(), "display");
+    const std::vector<Seen> started = descendants(run.process.pid());
     const auto named = [&started](const std::string& name) {
         return std::find_if(started.begin(), started.end(), [&name](const Seen& seen) { return seen.name == name; });
     };
@@ -221,18 +227,18 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         home.write("finish", "");
         break;
     case End::signalProcess:
-        kill(run.process->pid(), c.signal);
+        kill(run.process.pid(), c.signal);
         break;
     case End::signalGroup:
-        kill(-run.process->pid(), c.signal);
+        kill(-run.process.pid(), c.signal);
         break;
     case End::killWithGuardian:
         // The guardian first: once busy_run has gone it would start to clean up.
         kill(named("sh")->pid, SIGKILL);
-        kill(run.process->pid(), SIGKILL);
+        kill(run.process.pid(), SIGKILL);
         break;
     }
-    EXPECT_EQ(run.process->wait(120s), c.status) << run.process->out() << run.process->err();
+    EXPECT_EQ(run.process.wait(120s), c.status) << run.process.out() << run.process.err();
     std::vector<Seen> running;
     eventually([&] {
         running.clear();
@@ -248,9 +254,9 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         EXPECT_TRUE(fs::is_directory(scratch)) << scratch;
         const TempDir nextHome;
         BusyRun next(nextHome, tmpdir);
-        ASSERT_TRUE(next.ready()) << next.process->out() << next.process->err();
+        ASSERT_TRUE(next.ready()) << next.process.out() << next.process.err();
         nextHome.write("finish", "");
-        EXPECT_EQ(next.process->wait(120s), 0) << next.process->out();
+        EXPECT_EQ(next.process.wait(120s), 0) << next.process.out();
         EXPECT_FALSE(fs::exists(scratch)) << scratch;
     } else {
         EXPECT_TRUE(eventually([&scratch] { return !fs::exists(scratch); })) << scratch;

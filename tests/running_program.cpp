@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 using namespace harness;
@@ -15,6 +16,12 @@ using namespace std::chrono_literals;
 namespace testSupport {
 
 RunningProgram::RunningProgram() { work.copyData(); }
+
+Process& RunningProgram::process()
+{
+    if (!program) throw std::logic_error("no program started");
+    return *program;
+}
 
 void RunningProgram::spawn(const std::string& name, const std::vector<std::string>& extraEnvironment,
                            const SpawnOptions& options)
@@ -26,18 +33,18 @@ void RunningProgram::spawn(const std::string& name, const std::vector<std::strin
 
 Window RunningProgram::awaitWindow(FirstFrame first)
 {
-    const Window window = waitForWindow(display.connection(), *program);
+    const Window window = waitForWindow(display.connection(), process());
     if (window == noWindow) {
-        const std::optional<int> status = program->wait(0ms);
+        const std::optional<int> status = process().wait(0ms);
         ADD_FAILURE() << (status ? "exited with status " + std::to_string(*status) + " before its window appeared"
                                  : std::string("no window appeared"))
                       << "; stdout:\n"
-                      << program->out().substr(0, 2000) << "\nstderr:\n"
-                      << program->err();
+                      << process().out().substr(0, 2000) << "\nstderr:\n"
+                      << process().err();
         return window;
     }
     if (first == FirstFrame::drawn) {
-        EXPECT_TRUE(waitForDrawnFrame(display.connection(), window, *program)) << "no frame shown";
+        EXPECT_TRUE(waitForDrawnFrame(display.connection(), window, process())) << "no frame shown";
     } else {
         EXPECT_TRUE(waitForFrames(display.connection(), window, 2)) << "no frame presented";
     }
@@ -53,15 +60,15 @@ Window RunningProgram::start(const std::string& name, const std::vector<std::str
 
 std::optional<int> RunningProgram::expectCleanExit()
 {
-    const std::optional<int> status = program->wait(60s);
+    const std::optional<int> status = process().wait(60s);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(program->err(), "");
+    EXPECT_EQ(process().err(), "");
     return status;
 }
 
 std::optional<int> RunningProgram::expectCleanEscape(Window window)
 {
-    holdKeyUntilExit(display.connection(), window, XK_Escape, *program);
+    holdKeyUntilExit(display.connection(), window, XK_Escape, process());
     return expectCleanExit();
 }
 

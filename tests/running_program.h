@@ -39,9 +39,12 @@ public:
     // The same after Escape, held down in its window until the program has ended.
     std::optional<int> expectCleanEscape(harness::Window window);
 
+    // The program started last; a test that has started none fails with std::logic_error.
+    harness::Process& process();
+
     harness::VirtualDisplay display;
     harness::TempDir work;
-    std::optional<harness::Process> program;
+    std::optional<harness::Process> program; // reset() ends it early
 };
 
 // Where the current test leaves a file of its own: "Suite.Test.<suffix>" in the working

@@ -101,14 +101,13 @@ TEST_P(FrameAtTime, EachPixelShowsWhatProjectsThere)
     // in front of cube 5; the other eight show at their centres unless the marker is nearer.
     int centresAccounted = 0;
     for (std::size_t i = 0; i < expectedPositions.size(); ++i) {
-        const std::optional<Pixel> centre = project(expectedPositions[i]);
-        ASSERT_TRUE(centre) << "cube " << i;
-        const int seen = expected.seenAt(*centre);
+        const Pixel centre = projectInView(expectedPositions[i]);
+        const int seen = expected.seenAt(centre);
         if (seen == marker) ++centresAccounted;
         if (seen != static_cast<int>(i)) continue;
         ++centresAccounted;
         SCOPED_TRACE("cube " + std::to_string(i));
-        expectTextured(*centre, image.at(centre->column, centre->row));
+        expectTextured(centre, image.at(centre.column, centre.row));
     }
     EXPECT_GE(centresAccounted, 8);
 }
@@ -138,9 +137,9 @@ TEST_F(Frame, MarkerIsSolidWhiteWhereverItShows)
 
 TEST_F(Frame, MarkerFollowsTheLightAndHidesCubeZero)
 {
-    const Pixel start = *project({1.0, 0.0, 0.0});
-    const Pixel quarter = *project({0.0, 0.0, 1.0});
-    const Pixel cubeZero = *project({0.0, 0.0, 0.0});
+    const Pixel start = projectInView({1.0, 0.0, 0.0});
+    const Pixel quarter = projectInView({0.0, 0.0, 1.0});
+    const Pixel cubeZero = projectInView({0.0, 0.0, 0.0});
 
     Image image = drawAt(0.0);
     EXPECT_TRUE(isMarkerWhite(image.at(start.column, start.row))) << describe(start, image.at(start.column, start.row));
@@ -299,7 +298,7 @@ TEST_P(FaceShown, WithTheImageTheRightWayRound)
                 for (const CornerUv& candidate : face.corners)
                     if (glm::length(candidate.position - onCube) < glm::length(corner->position - onCube))
                         corner = &candidate;
-                const Pixel p = *project(world);
+                const Pixel p = projectInView(world);
                 const Rgb c = image.at(p.column, p.row);
                 EXPECT_EQ(hue(c), hueAt(corner->uv))
                     << "near the corner (" << corner->position.x << ", " << corner->position.y << ", "

@@ -107,7 +107,7 @@ std::vector<Pixel> grid(int columns, int rows)
 
 Pixel onFrontFace(double x, double y)
 {
-    return *project(glm::dvec3(x, y, 0.5));
+    return projectInView(glm::dvec3(x, y, 0.5));
 }
 
 } // namespace sceneView

@@ -53,7 +53,7 @@ TEST_P(Shell, OtherKeysLeaveItRunning)
     ASSERT_NE(window, noWindow);
     for (const unsigned long key : {XK_q, XK_space, XK_Return, XK_F4})
         pressKey(display.connection(), window, key, 150ms);
-    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(process().running());
     EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
     expectCleanEscape(window);
 }
