@@ -40,10 +40,11 @@ const FieldPositions& chosenField()
 
 } // namespace
 
-InProcessViewer::InProcessViewer()
+InProcessViewer::InProcessViewer(const std::optional<std::string>& texture)
 {
     useDisplayInProcess(display);
     work.copyData();
+    if (texture) work.write(textureFile, *texture);
     // The data files are read during set-up only; afterwards the working directory is the
     // test's own again, where a failing test leaves its pictures.
     const std::filesystem::path previousDir = std::filesystem::current_path();
