@@ -616,8 +616,43 @@ TEST(Picture, DecodesToTheColoursTheFileHolds)
                 expected.insert(expected.end(), {pixel[0], pixel[grey ? 0 : 1], pixel[grey ? 0 : 2]});
                 expected.push_back(channels % 2 == 0 ? pixel[channels - 1] : 255);
             }
-        EXPECT_TRUE(picture->rgba == expected);
+        EXPECT_TRUE(std::vector<unsigned char>(picture->rgba.get(), picture->rgba.get() + expected.size()) == expected);
     }
+}
+
+// A PGM or PPM cut short of its last sample is no picture (Debian 12's decoder made one of
+// whatever its memory held).
+TEST(Picture, NetpbmFileCutShortIsNoPicture)
+{
+    for (const int channels : {1, 3}) {
+        SCOPED_TRACE(channels);
+        const std::vector<unsigned char> pixels = patternPixels(21, 10, channels);
+        std::string eightBit = channels == 1 ? "P5\n21 10\n255\n" : "P6\n21 10\n255\n";
+        eightBit.append(pixels.begin(), pixels.end());
+        for (const std::string& whole : {eightBit, sixteenBitNetpbm(21, 10, channels, pixels)}) {
+            EXPECT_TRUE(decodePicture(whole));
+            EXPECT_FALSE(decodePicture(whole.substr(0, whole.size() - 1)));
+        }
+    }
+}
+
+// At most the given number of pixels, and by default what fits in 256 MiB as RGBA: a BMP
+// header of a few bytes that claims more is no picture, where the decoder would fill them
+// all with nothing.
+TEST(Picture, NoMorePixelsThanTheLimit)
+{
+    const std::string small = encoded(Format::png, 8, 6, 3, patternPixels(8, 6, 3));
+    EXPECT_TRUE(decodePicture(small, 48));
+    EXPECT_FALSE(decodePicture(small, 47));
+
+    std::string header = encoded(Format::bmp, 1, 1, 3, {0, 0, 0});
+    const auto put32 = [&header](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(18, 8192); // width
+    put32(22, 8193); // height
+    ASSERT_GT(std::size_t{8192} * 8193, picturePixelLimit); // what the header claims is over the limit
+    EXPECT_FALSE(decodePicture(header));
 }
 
 // A Radiance file cut anywhere short of its end is no picture; whole, it is one. Debian 12's

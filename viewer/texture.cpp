@@ -17,11 +17,14 @@ unsigned int loadSurfaceTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     // Whatever the file holds, the picture comes as RGBA rows of 4-byte pixels, which the
-    // default unpack alignment of 4 takes as they are.
+    // default unpack alignment of 4 takes as they are. A picture larger than the driver's
+    // largest texture would leave the texture without an image, as a failed load does.
     const std::optional<Picture> picture = decodePicture(readDataFile(textureFile));
-    if (picture) {
+    int largestSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    if (picture && picture->width <= largestSide && picture->height <= largestSide) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     picture->rgba.data());
+                     picture->rgba.get());
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         std::cout << "failed to load " << textureFile << std::endl;
