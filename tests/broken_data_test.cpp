@@ -567,6 +567,9 @@ TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
         {"file a byte over the limit", sparseFile("file", dataFileSizeLimit + 1), false, ""},
         {"FIFO with no writer", fifo("file"), false, ""},
         {"symlink to /dev/zero", symlinkTo("file", "/dev/zero"), false, ""},
+        // Says it is empty and yields 8 bytes for each page of the address space.
+        {"symlink to /proc/self/pagemap", symlinkTo("file", "/proc/self/pagemap"), false, ""},
+        {"empty file", fileWritten("file", [] { return std::string(); }), true, ""},
         {"directory", [](const TempDir& work) { fs::create_directory(work.path() / "file"); }, true, ""},
         {"missing file", [](const TempDir&) {}, false, ""},
     };
