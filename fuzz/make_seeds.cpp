@@ -104,6 +104,15 @@ std::string jpegWithOverlongHuffmanTable()
     return file;
 }
 
+// The JPEG with its scan taking the third DC and AC tables for its first component, which
+// no DHT segment defines.
+std::string jpegWithUndefinedTable()
+{
+    std::string file = encoded(Format::jpeg, width, height, 3, patternPixels(width, height, 3));
+    file[file.find("\xff\xda") + 6] = 0x22;
+    return file;
+}
+
 std::string eightBitNetpbm(int channels)
 {
     std::string file = (channels == 1 ? "P5\n# seed\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
@@ -145,6 +154,7 @@ int main(int argc, char** argv)
     pictures.emplace_back("hdr-rle", radiance(width, height, patternPixels(width, height, 3)));
     pictures.emplace_back("hdr-flat", radiance(4, height, patternPixels(4, height, 3)));
     pictures.emplace_back("jpeg-huffman-table-too-long", jpegWithOverlongHuffmanTable());
+    pictures.emplace_back("jpeg-undefined-table", jpegWithUndefinedTable());
     pictures.emplace_back("pgm-width-too-long", "P5\n99999999999999 6\n255\n" + std::string(48, '\x40'));
     const std::string hdr = radiance(width, height, patternPixels(width, height, 3));
     pictures.emplace_back("hdr-rle-cut-short", hdr.substr(0, hdr.size() * 3 / 5));
