@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     pictures.emplace_back("jpeg-undefined-table", jpegWithUndefinedTable());
     pictures.emplace_back("pgm-width-too-long", "P5\n99999999999999 6\n255\n" + std::string(48, '\x40'));
     const std::string hdr = radiance(width, height, patternPixels(width, height, 3));
-    pictures.emplace_back("hdr-rle-cut-short", hdr.substr(0, hdr.size() * 3 / 5));
+    pictures.emplace_back("hdr-rle-cut-short", hdr.substr(0, hdr.size() - 3)); // inside the last scanline
     std::string badPacket = pic();
     badPacket[105] = 7; // 7 bits a sample
     pictures.emplace_back("pic-bad-packet", badPacket);
