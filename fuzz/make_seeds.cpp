@@ -95,12 +95,13 @@ std::string pic()
     return file;
 }
 
-// The JPEG with its first Huffman table claiming 16 x 17 codes, more than the 256 a table holds.
+// The JPEG with one more DHT segment before its scan, for a fourth DC table that the scan
+// does not take, claiming 16 x 17 codes: more than the 256 a table holds.
 std::string jpegWithOverlongHuffmanTable()
 {
     std::string file = encoded(Format::jpeg, width, height, 3, patternPixels(width, height, 3));
-    const std::size_t table = file.find("\xff\xc4");
-    for (std::size_t i = 0; i < 16; ++i) file[table + 5 + i] = 17;
+    const std::string table = std::string(1, '\x03') + std::string(16, '\x11') + std::string(16 * 17, '\x01');
+    file.insert(file.find("\xff\xda"), "\xff\xc4" + bigEndian(static_cast<std::uint32_t>(2 + table.size()), 2) + table);
     return file;
 }
 
