@@ -11,6 +11,8 @@
 //   defined;
 // - a Radiance HDR file: 2.27 loops forever when a scanline's run-length data ends with the
 //   file, so the file must hold every byte the decoder will read.
+// Every other picture is asked for as RGBA, as the programs always have: asked for fewer
+// channels, both versions dereference a null pointer on a damaged Softimage PIC file.
 #include "picture.h"
 
 #include <stb_image.h>
