@@ -374,7 +374,7 @@ std::vector<Case> damageCases()
     // One pixel wider than the largest texture the tests' driver takes (lavapipe: 16384, the
     // least that OpenGL 4.6 allows).
     table.push_back({"TextureWiderThanTheDriverTakes", "cube_scene", textureWritten([] {
-                         return handMadePng(16385, 1, 8, 2, "", std::string(1, '\0') + std::string(16385 * 3, '\x40'));
+                         return handMadePng(16385, 1, 8, 2, "", std::string(1, '\0') + std::string(std::size_t{16385} * 3, '\x40'));
                      }),
                      fails});
 
@@ -558,11 +558,10 @@ TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
         bool opens;
         std::optional<std::string> content; // what readDataFile returns; not read if not given
     };
-    const std::string text = "#version 460 core\n";
+    const auto text = [] { return std::string("#version 460 core\n"); };
     const Kind kinds[] = {
-        {"regular file", fileWritten("file", [text] { return text; }), true, text},
-        {"symlink to a regular file", together({fileWritten("target", [text] { return text; }), symlinkTo("file", "target")}),
-         true, text},
+        {"regular file", fileWritten("file", text), true, text()},
+        {"symlink to a regular file", together({fileWritten("target", text), symlinkTo("file", "target")}), true, text()},
         {"file at the size limit", sparseFile("file", dataFileSizeLimit), true, std::nullopt},
         {"file a byte over the limit", sparseFile("file", dataFileSizeLimit + 1), false, ""},
         {"FIFO with no writer", fifo("file"), false, ""},
@@ -612,10 +611,10 @@ TEST(Picture, DecodesToTheColoursTheFileHolds)
     for (const auto& [file, channels] : files) {
         SCOPED_TRACE(file.substr(0, 2) == "P5" ? "16-bit PGM" : file.substr(0, 2) == "P6" ? "16-bit PPM" : "PNG");
         SCOPED_TRACE(channels);
-        const std::optional<Picture> picture = decodePicture(file);
-        ASSERT_TRUE(picture);
-        ASSERT_EQ(picture->width, width);
-        ASSERT_EQ(picture->height, height);
+        const std::optional<Picture> decoded = decodePicture(file);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->width, width);
+        ASSERT_EQ(decoded->height, height);
         const std::vector<unsigned char> pixels = patternPixels(width, height, channels);
         std::vector<unsigned char> expected;
         for (int row = height - 1; row >= 0; --row)
@@ -625,7 +624,7 @@ TEST(Picture, DecodesToTheColoursTheFileHolds)
                 expected.insert(expected.end(), {pixel[0], pixel[grey ? 0 : 1], pixel[grey ? 0 : 2]});
                 expected.push_back(channels % 2 == 0 ? pixel[channels - 1] : 255);
             }
-        EXPECT_TRUE(std::vector<unsigned char>(picture->rgba.get(), picture->rgba.get() + expected.size()) == expected);
+        EXPECT_TRUE(std::vector<unsigned char>(decoded->rgba.get(), decoded->rgba.get() + expected.size()) == expected);
     }
 }
 
@@ -654,14 +653,14 @@ TEST(Picture, NoMorePixelsThanTheLimit)
     EXPECT_TRUE(decodePicture(small, 48));
     EXPECT_FALSE(decodePicture(small, 47));
 
-    std::string header = encoded(Format::bmp, 1, 1, 3, {0, 0, 0});
-    const auto put32 = [&header](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    std::string bmp = encoded(Format::bmp, 1, 1, 3, {0, 0, 0});
+    const auto put32 = [&bmp](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(value >> (8 * i));
     };
     put32(18, 8192); // width
     put32(22, 8193); // height
     ASSERT_GT(std::size_t{8192} * 8193, picturePixelLimit); // what the header claims is over the limit
-    EXPECT_FALSE(decodePicture(header));
+    EXPECT_FALSE(decodePicture(bmp));
 }
 
 // A Radiance file cut anywhere short of its end is no picture; whole, it is one. Debian 12's
@@ -671,15 +670,15 @@ TEST(Picture, RadianceFileCutShortIsNoPicture)
     for (const int width : {64, 4}) { // run-length coded scanlines; plain pixels
         SCOPED_TRACE(width);
         const std::string whole = radiance(width, 8, patternPixels(width, 8, 3));
-        const std::optional<Picture> picture = decodePicture(whole);
-        ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->width, width);
-        EXPECT_EQ(picture->height, 8);
-        std::vector<std::size_t> decoded;
+        const std::optional<Picture> decoded = decodePicture(whole);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->width, width);
+        EXPECT_EQ(decoded->height, 8);
+        std::vector<std::size_t> cutsDecoded;
         for (std::size_t length = 0; length < whole.size(); ++length)
-            if (decodePicture(whole.substr(0, length))) decoded.push_back(length);
-        EXPECT_TRUE(decoded.empty()) << "cut to " << decoded.front() << " of " << whole.size() << " bytes, and "
-                                     << decoded.size() - 1 << " other cuts, decoded";
+            if (decodePicture(whole.substr(0, length))) cutsDecoded.push_back(length);
+        EXPECT_TRUE(cutsDecoded.empty()) << "cut to " << cutsDecoded.front() << " of " << whole.size()
+                                         << " bytes, and " << cutsDecoded.size() - 1 << " other cuts, decoded";
     }
 }
 

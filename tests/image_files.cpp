@@ -100,6 +100,7 @@ std::string sixteenBitNetpbm(int width, int height, int channels, const std::vec
 std::string radiance(int width, int height, const std::vector<unsigned char>& pixels)
 {
     std::vector<float> values;
+    values.reserve(pixels.size());
     for (const unsigned char value : pixels) values.push_back(static_cast<float>(value) / 255.0f);
     std::string file;
     stbi_write_hdr_to_func(appendBytes, &file, width, height, 3, values.data());

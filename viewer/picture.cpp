@@ -132,12 +132,12 @@ bool scanTablesDefined(std::string_view file, std::size_t at, const bool (&defin
 // follows.
 bool jpegTablesSound(std::string_view file)
 {
-    std::size_t at = 0;
-    const auto skipFill = [&] {
+    const auto pastFill = [file](std::size_t at) { // the first byte from `at` on that is no 0xff
         while (at < file.size() && byteAt(file, at) == 0xff) ++at;
+        return at;
     };
     if (file.empty() || byteAt(file, 0) != 0xff) return true;
-    skipFill();
+    std::size_t at = pastFill(0);
     if (at >= file.size() || byteAt(file, at) != 0xd8) return true; // no JPEG
     ++at;
     bool defined[2][4] = {};
@@ -147,7 +147,7 @@ bool jpegTablesSound(std::string_view file)
             ++at;
             continue;
         }
-        skipFill();
+        at = pastFill(at);
         if (at >= file.size()) break;
         const unsigned char marker = byteAt(file, at++);
         if (marker == 0xd9) break; // end of image
