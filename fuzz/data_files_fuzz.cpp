@@ -1,6 +1,7 @@
 // libFuzzer target for what the programs make of their data files. Each input becomes a file
 // of the kind its first byte picks (most often a regular file holding the rest; or a FIFO
-// with no writer, a symlink to /dev/zero, a directory, no file, a file over the size limit),
+// with no writer, a symlink to /dev/zero, a directory, no file, a file over the size limit,
+// a symlink to /proc/self/pagemap, which says it is empty and yields gigabytes),
 // which is then read as the shader reads its sources (openDataFile on a stream set to throw,
 // its buffer copied whole) and as the texture is read (readDataFile) and decoded
 // (decodePicture). Each read must end as the kind of file calls for; the sanitizers and the
@@ -33,20 +34,7 @@ constexpr std::size_t pixelLimit = std::size_t{1} << 18;
 // Where the sum of a picture's bytes goes, so that reading them is not left out.
 volatile unsigned pixelSum = 0;
 
-enum Kind : std::uint8_t { regular, fifo, deviceLink, directory, missing, oversized, kinds };
-
-// What a stream set to throw says when its file cannot be opened.
-std::string openFailureText()
-{
-    std::ifstream file;
-    file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-    try {
-        file.open("/nonexistent/file");
-    } catch (const std::ios_base::failure& e) {
-        return e.what();
-    }
-    return "the open did not fail";
-}
+enum Kind : std::uint8_t { regular, fifo, deviceLink, directory, missing, oversized, procLink, kinds };
 
 void expect(bool condition)
 {
@@ -65,14 +53,15 @@ void make(Kind kind, const fs::path& path, const std::string& content)
         std::ofstream(path, std::ios::binary) << content;
         fs::resize_file(path, dataFileSizeLimit + 1);
         break;
+    case procLink: fs::create_symlink("/proc/self/pagemap", path); break;
     case kinds: break;
     }
 }
 
-// The shader's read: the source, or nothing if the stream threw.
+// The shader's read: the source, or nothing if the stream threw. (That it throws just as
+// for a file that is not there, the suite checks.)
 std::optional<std::string> readAsShader(const fs::path& path)
 {
-    static const std::string failureText = openFailureText();
     std::ifstream file;
     file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
@@ -81,8 +70,7 @@ std::optional<std::string> readAsShader(const fs::path& path)
         source << file.rdbuf();
         file.close();
         return source.str();
-    } catch (const std::ios_base::failure& e) {
-        expect(e.what() == failureText);
+    } catch (const std::ios_base::failure&) {
         return std::nullopt;
     }
 }

@@ -166,8 +166,8 @@ int main(int argc, char** argv)
     // The first byte picks the kind of file: 0 a regular file holding the rest.
     std::vector<std::pair<std::string, std::string>> seeds;
     for (const auto& [name, file] : pictures) seeds.emplace_back(name, std::string(1, '\0') + file);
-    const char* kinds[] = {"fifo", "device-link", "directory", "missing", "oversized"};
-    for (int kind = 1; kind <= 5; ++kind)
+    const char* kinds[] = {"fifo", "device-link", "directory", "missing", "oversized", "proc-link"};
+    for (int kind = 1; kind <= 6; ++kind)
         seeds.emplace_back(kinds[kind - 1], std::string(1, static_cast<char>(kind)) + "#version 460 core\n");
     for (const auto& [name, seed] : seeds) {
         const std::string path = std::string(argv[1]) + "/" + name;
