@@ -80,7 +80,7 @@ std::string psd()
                        bigEndian(width, 4) + bigEndian(8, 2) + bigEndian(3, 2) + std::string(12, '\0') + bigEndian(0, 2);
     const std::vector<unsigned char> pixels = patternPixels(width, height, 3);
     for (int channel = 0; channel < 3; ++channel)
-        for (int i = 0; i < width * height; ++i) file += static_cast<char>(pixels[static_cast<std::size_t>(i * 3 + channel)]);
+        for (std::size_t i = 0; i < std::size_t{width} * height; ++i) file += static_cast<char>(pixels[i * 3 + channel]);
     return file;
 }
 
@@ -100,7 +100,7 @@ std::string pic()
 std::string jpegWithOverlongHuffmanTable()
 {
     std::string file = encoded(Format::jpeg, width, height, 3, patternPixels(width, height, 3));
-    const std::string table = std::string(1, '\x03') + std::string(16, '\x11') + std::string(16 * 17, '\x01');
+    const std::string table = std::string(1, '\x03') + std::string(16, '\x11') + std::string(std::size_t{16} * 17, '\x01');
     file.insert(file.find("\xff\xda"), "\xff\xc4" + bigEndian(static_cast<std::uint32_t>(2 + table.size()), 2) + table);
     return file;
 }
@@ -165,6 +165,7 @@ int main(int argc, char** argv)
 
     // The first byte picks the kind of file: 0 a regular file holding the rest.
     std::vector<std::pair<std::string, std::string>> seeds;
+    seeds.reserve(pictures.size() + 6);
     for (const auto& [name, file] : pictures) seeds.emplace_back(name, std::string(1, '\0') + file);
     const char* kinds[] = {"fifo", "device-link", "directory", "missing", "oversized", "proc-link"};
     for (int kind = 1; kind <= 6; ++kind)
