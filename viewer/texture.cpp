@@ -18,7 +18,7 @@ unsigned int loadSurfaceTexture()
 
     // Whatever the file holds, the picture comes as RGBA rows of 4-byte pixels, which the
     // default unpack alignment of 4 takes as they are. A picture larger than the driver's
-    // largest texture would leave the texture without an image, as a failed load does.
+    // largest texture cannot be uploaded, and is reported as a failed load.
     const std::optional<Picture> picture = decodePicture(readDataFile(textureFile));
     int largestSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
