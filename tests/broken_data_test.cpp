@@ -612,7 +612,7 @@ TEST(Picture, DecodesToTheColoursTheFileHolds)
         SCOPED_TRACE(file.substr(0, 2) == "P5" ? "16-bit PGM" : file.substr(0, 2) == "P6" ? "16-bit PPM" : "PNG");
         SCOPED_TRACE(channels);
         const std::optional<Picture> decoded = decodePicture(file);
-        ASSERT_TRUE(decoded);
+        if (!decoded) FAIL() << "no picture";
         ASSERT_EQ(decoded->width, width);
         ASSERT_EQ(decoded->height, height);
         const std::vector<unsigned char> pixels = patternPixels(width, height, channels);
@@ -671,7 +671,7 @@ TEST(Picture, RadianceFileCutShortIsNoPicture)
         SCOPED_TRACE(width);
         const std::string whole = radiance(width, 8, patternPixels(width, 8, 3));
         const std::optional<Picture> decoded = decodePicture(whole);
-        ASSERT_TRUE(decoded);
+        if (!decoded) FAIL() << "no picture";
         EXPECT_EQ(decoded->width, width);
         EXPECT_EQ(decoded->height, 8);
         std::vector<std::size_t> cutsDecoded;

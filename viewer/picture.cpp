@@ -160,7 +160,7 @@ bool jpegTablesSound(std::string_view file)
         if (marker != 0xda) continue;
         const auto restart = [](unsigned char m) { return m >= 0xd0 && m <= 0xd7; };
         while (at + 1 < file.size() &&
-               !(byteAt(file, at) == 0xff && byteAt(file, at + 1) != 0 && !restart(byteAt(file, at + 1))))
+               (byteAt(file, at) != 0xff || byteAt(file, at + 1) == 0 || restart(byteAt(file, at + 1))))
             ++at;
     }
     return true;
