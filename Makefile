@@ -24,7 +24,7 @@ configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 # their packages; make test turns them on, and later runs keep them.
 withoutTests = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF)
 
-.PHONY: all programs build run test bench check sanitize memcheck static-checks fresh-check reference-frames clean
+.PHONY: all programs build run test bench check sanitize memcheck static-checks fuzz fresh-check reference-frames clean
 
 all: programs
 	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)"
@@ -66,7 +66,7 @@ bench:
 # runs the plain build's programs; the static checks keep their compile database apart.
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 ANALYSIS_BUILD ?= $(BUILD)-analysis
-check: sanitize memcheck static-checks
+check: sanitize memcheck static-checks fuzz
 
 sanitize:
 	@$(deps) test
@@ -84,6 +84,21 @@ static-checks:
 	@$(deps) check
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
 
+# The data files' fuzz target, built by clang with libFuzzer, ASan and UBSan in a build of
+# its own, run for FUZZ_SECONDS from the committed seeds; what it adds to the corpus and any
+# input that fails stay in the build directory. The decoder sets aside the room a damaged
+# PNG chunk claims (up to 2 GiB) before it finds the data missing, and touches none of it:
+# what the run judges is resident memory.
+FUZZ_BUILD ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 20
+fuzz:
+	@$(deps) check
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus
+	cd $(FUZZ_BUILD) && ./data_files_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -malloc_limit_mb=8192 -print_final_stats=1 \
+	  corpus $(CURDIR)/fuzz/corpus
+
 # The committed HEAD, cloned into root's home of minimal Debian roots made by debootstrap.
 # RELEASES=trixie checks one.
 fresh-check:
@@ -97,4 +112,4 @@ reference-frames: build
 # The build directories, and the logs of the two set-up checks (scripts/fresh-check.sh,
 # scripts/umask-and-interrupt-check.sh).
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD) build-fresh-check build-umask-check
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(ANALYSIS_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) build-fresh-check build-umask-check

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the system packages that one command needs: `run` (building and running the
 # programs), `test` (that and the suite), `bench` (run and the benchmarks) or `check` (test,
-# the benchmarks' build for the analysis, valgrind and the static analysers).
+# the benchmarks' build for the analysis, valgrind, the static analysers and the fuzz build).
 # Idempotent: when everything is present it changes nothing and needs no rights, so any user
 # can run it. To install it needs root or sudo; without either it names what is missing and
 # the command that installs it.
@@ -18,7 +18,9 @@ run=(
 # evilwm: a real window manager, of few packages, for the test that enlarges the window.
 test=(libgtest-dev zlib1g-dev faketime evilwm)
 bench=(libbenchmark-dev)
-analysis=(valgrind clang-tidy cppcheck)
+# clang and its sanitizer runtimes with libFuzzer, for the fuzz target: the release's own
+# version of each (14 on Debian 12, 19 on Debian 13).
+analysis=(valgrind clang-tidy cppcheck clang libclang-rt-dev)
 case ${1:-} in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;

@@ -3,17 +3,21 @@
 // and flushed at once, keeps presenting frames, stays small in memory, and still ends with
 // status 0 on Escape with nothing on standard error.
 #include "data_files.h"
+#include "data_reading.h"
 #include "field_listing.h"
 #include "harness.h"
 #include "image_files.h"
+#include "picture.h"
 #include "running_program.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,19 +115,43 @@ Damage fileWritten(const std::string& relative, std::function<std::string()> con
     return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
 }
 
-constexpr int side = 16;
-
-// 16 x 16 pixels in four palette colours, in bands.
-std::string palettedPng()
+// The working directory's file `relative` replaced by a FIFO that nobody writes to: opening
+// it to read waits for a writer.
+Damage fifo(const std::string& relative)
 {
-    const std::string palette("\xdc\x32\x32" "\x32\xbe\x46" "\x32\x5a\xdc" "\xeb\xc8\x28", 12);
-    std::string rows;
-    for (int y = 0; y < side; ++y) {
-        rows += '\0';
-        for (int x = 0; x < side; ++x) rows += static_cast<char>((x / 4 + y / 4) % 4);
-    }
-    return handMadePng(side, side, 8, 3, pngChunk("PLTE", palette), rows);
+    return [relative](const TempDir& work) {
+        work.remove(relative);
+        ASSERT_EQ(mkfifo((work.path() / relative).c_str(), 0644), 0);
+    };
 }
+
+// The working directory's file `relative` replaced by a symlink to `target`.
+Damage symlinkTo(const std::string& relative, const fs::path& target)
+{
+    return [relative, target](const TempDir& work) {
+        work.remove(relative);
+        fs::create_symlink(target, work.path() / relative);
+    };
+}
+
+// The working directory's file `relative` replaced by `size` zero bytes, which take no room
+// on the disk.
+Damage sparseFile(const std::string& relative, std::uintmax_t size)
+{
+    return [relative, size](const TempDir& work) {
+        work.write(relative, "");
+        fs::resize_file(work.path() / relative, size);
+    };
+}
+
+Damage together(const std::vector<Damage>& damages)
+{
+    return [damages](const TempDir& work) {
+        for (const Damage& damage : damages) damage(work);
+    };
+}
+
+constexpr int side = 16;
 
 // 16 x 16 RGBA with 16 bits per sample.
 std::string sixteenBitPng()
@@ -341,8 +369,14 @@ std::vector<Case> damageCases()
     table.push_back({"TextureGrey", "cube_scene", textureWritten([] { return picture(Format::png, 1); }), {}});
     table.push_back({"TextureGreyAlpha", "cube_scene", textureWritten([] { return picture(Format::png, 2); }), {}});
     table.push_back({"TextureRgb", "cube_scene", textureWritten([] { return picture(Format::png, 3); }), {}});
-    table.push_back({"TexturePaletted", "cube_scene", textureWritten(palettedPng), {}});
+    table.push_back({"TexturePaletted", "cube_scene", textureWritten([] { return palettedPng(side, side); }), {}});
     table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
+    // One pixel wider than the largest texture the tests' driver takes (lavapipe: 16384, the
+    // least that OpenGL 4.6 allows).
+    table.push_back({"TextureWiderThanTheDriverTakes", "cube_scene", textureWritten([] {
+                         return handMadePng(16385, 1, 8, 2, "", std::string(1, '\0') + std::string(std::size_t{16385} * 3, '\x40'));
+                     }),
+                     fails});
 
     table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
     const Damage readOnly = [](const TempDir& work) {
@@ -361,6 +395,37 @@ std::vector<Case> damageCases()
     table.push_back({"FieldFragmentShaderGarbage", "cube_field", fileWritten(fragmentShaderFile, [] { return garbage(4096); }),
                      {Report::fragment, Report::link}});
     table.push_back({"FieldWorkingDirectoryNotWritable", "cube_field", readOnly, {}, everyLogSaysSomething, true});
+    return table;
+}
+
+// The pattern as a Radiance HDR file of 64 x 64 run-length coded scanlines.
+std::string radiancePicture() { return radiance(64, 64, patternPixels(64, 64, 3)); }
+
+// Files that no data file should be: a FIFO with no writer, a device, a file over the size
+// limit; and pictures that Debian 12's decoder crashed on (a 16-bit PPM) or hung on (a
+// Radiance file cut short, here in a scanline's run-length data). Each is reported as a file
+// that cannot be read, or shows; several at once, each where the reports show it, on both
+// programs.
+std::vector<Case> oddFileCases()
+{
+    const std::vector<Report> everyReport = {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture};
+    const Damage fifos = together({fifo(vertexShaderFile), fifo(textureFile)});
+    const Damage endlessAndOversized =
+        together({symlinkTo(fragmentShaderFile, "/dev/zero"), sparseFile(textureFile, dataFileSizeLimit + 1)});
+    const Damage oversizedAndCutShort = together({sparseFile(vertexShaderFile, dataFileSizeLimit + 1), fileWritten(textureFile, [] {
+                                                     const std::string whole = radiancePicture();
+                                                     return whole.substr(0, whole.size() * 3 / 5);
+                                                 })});
+    const Damage sixteenBitPpm =
+        fileWritten(textureFile, [] { return sixteenBitNetpbm(1024, 1024, 3, patternPixels(1024, 1024, 3)); });
+    std::vector<Case> table;
+    for (const auto& [prefix, program] : {std::pair{"", "cube_scene"}, std::pair{"Field", "cube_field"}}) {
+        const std::string name = prefix;
+        table.push_back({name + "FifosWithNoWriter", program, fifos, everyReport});
+        table.push_back({name + "EndlessShaderOversizedTexture", program, endlessAndOversized, everyReport});
+        table.push_back({name + "OversizedShaderRadianceCutShort", program, oversizedAndCutShort, everyReport});
+        table.push_back({name + "SixteenBitPpm1024", program, sixteenBitPpm, {}});
+    }
     return table;
 }
 
@@ -452,6 +517,7 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
 const auto caseName = [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; };
 INSTANTIATE_TEST_SUITE_P(Damage, BrokenData, ::testing::ValuesIn(damageCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Reports, BrokenData, ::testing::ValuesIn(reportCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(OddFiles, BrokenData, ::testing::ValuesIn(oddFileCases()), caseName);
 
 // With MESA_DEBUG set, Mesa prints every GL error the program raises on standard error.
 // A normal start of either program raises none; a program that failed to link does, which
@@ -476,6 +542,144 @@ TEST(MesaDebug, NormalStartRaisesNoGlError)
 
     const std::string err = standardErrorWithMesaDebug("cube_scene", fileRemoved(vertexShaderFile));
     EXPECT_NE(err.find("GL_INVALID_OPERATION"), std::string::npos) << err;
+}
+
+// ---- reading and decoding, without a program ----
+
+// What each kind of file comes to through openDataFile, on a stream set to throw as the
+// shader's are, and through readDataFile, as the texture is read: opened and read whole, or
+// failed just as a file that is not there fails. A FIFO or a device read as a file would
+// block or never end here.
+TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
+{
+    struct Kind {
+        const char* name;
+        Damage make;
+        bool opens;
+        std::optional<std::string> content; // what readDataFile returns; not read if not given
+    };
+    const auto text = [] { return std::string("#version 460 core\n"); };
+    const Kind kinds[] = {
+        {"regular file", fileWritten("file", text), true, text()},
+        {"symlink to a regular file", together({fileWritten("target", text), symlinkTo("file", "target")}), true, text()},
+        {"file at the size limit", sparseFile("file", dataFileSizeLimit), true, std::nullopt},
+        {"file a byte over the limit", sparseFile("file", dataFileSizeLimit + 1), false, ""},
+        {"FIFO with no writer", fifo("file"), false, ""},
+        {"symlink to /dev/zero", symlinkTo("file", "/dev/zero"), false, ""},
+        // Says it is empty and yields 8 bytes for each page of the address space.
+        {"symlink to /proc/self/pagemap", symlinkTo("file", "/proc/self/pagemap"), false, ""},
+        {"empty file", fileWritten("file", [] { return std::string(); }), true, ""},
+        {"directory", [](const TempDir& work) { fs::create_directory(work.path() / "file"); }, true, ""},
+        {"missing file", [](const TempDir&) {}, false, ""},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const TempDir work;
+        kind.make(work);
+        const std::string path = (work.path() / "file").string();
+        std::ifstream file;
+        file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+        bool opened = true;
+        try {
+            openDataFile(file, path.c_str());
+        } catch (const std::ios_base::failure& e) {
+            opened = false;
+            EXPECT_EQ(e.what(), openFailureText());
+        }
+        EXPECT_EQ(opened, kind.opens);
+        if (kind.content) {
+            EXPECT_EQ(readDataFile(path.c_str()), *kind.content);
+        }
+    }
+}
+
+// Pictures of each channel count, and with 16-bit samples from a PPM and a PGM, decode to
+// the colours they hold: grey as grey, alpha 255 where the file has none, the bottom row
+// first. The width's rows are no multiple of 4 bytes in any of them.
+TEST(Picture, DecodesToTheColoursTheFileHolds)
+{
+    constexpr int width = 21;
+    constexpr int height = 10;
+    const std::pair<std::string, int> files[] = {
+        {encoded(Format::png, width, height, 1, patternPixels(width, height, 1)), 1},
+        {encoded(Format::png, width, height, 2, patternPixels(width, height, 2)), 2},
+        {encoded(Format::png, width, height, 3, patternPixels(width, height, 3)), 3},
+        {encoded(Format::png, width, height, 4, patternPixels(width, height, 4)), 4},
+        {sixteenBitNetpbm(width, height, 1, patternPixels(width, height, 1)), 1},
+        {sixteenBitNetpbm(width, height, 3, patternPixels(width, height, 3)), 3},
+    };
+    for (const auto& [file, channels] : files) {
+        SCOPED_TRACE(file.substr(0, 2) == "P5" ? "16-bit PGM" : file.substr(0, 2) == "P6" ? "16-bit PPM" : "PNG");
+        SCOPED_TRACE(channels);
+        const std::optional<Picture> decoded = decodePicture(file);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->width, width);
+        ASSERT_EQ(decoded->height, height);
+        const std::vector<unsigned char> pixels = patternPixels(width, height, channels);
+        std::vector<unsigned char> expected;
+        for (int row = height - 1; row >= 0; --row)
+            for (int column = 0; column < width; ++column) {
+                const unsigned char* pixel = &pixels[static_cast<std::size_t>(row * width + column) * channels];
+                const bool grey = channels < 3;
+                expected.insert(expected.end(), {pixel[0], pixel[grey ? 0 : 1], pixel[grey ? 0 : 2]});
+                expected.push_back(channels % 2 == 0 ? pixel[channels - 1] : 255);
+            }
+        EXPECT_TRUE(std::vector<unsigned char>(decoded->rgba.get(), decoded->rgba.get() + expected.size()) == expected);
+    }
+}
+
+// A PGM or PPM cut short of its last sample is no picture (Debian 12's decoder made one of
+// whatever its memory held).
+TEST(Picture, NetpbmFileCutShortIsNoPicture)
+{
+    for (const int channels : {1, 3}) {
+        SCOPED_TRACE(channels);
+        const std::vector<unsigned char> pixels = patternPixels(21, 10, channels);
+        std::string eightBit = channels == 1 ? "P5\n21 10\n255\n" : "P6\n21 10\n255\n";
+        eightBit.append(pixels.begin(), pixels.end());
+        for (const std::string& whole : {eightBit, sixteenBitNetpbm(21, 10, channels, pixels)}) {
+            EXPECT_TRUE(decodePicture(whole));
+            EXPECT_FALSE(decodePicture(whole.substr(0, whole.size() - 1)));
+        }
+    }
+}
+
+// At most the given number of pixels, and by default what fits in 256 MiB as RGBA: a BMP
+// header of a few bytes that claims more is no picture, where the decoder would fill them
+// all with nothing.
+TEST(Picture, NoMorePixelsThanTheLimit)
+{
+    const std::string small = encoded(Format::png, 8, 6, 3, patternPixels(8, 6, 3));
+    EXPECT_TRUE(decodePicture(small, 48));
+    EXPECT_FALSE(decodePicture(small, 47));
+
+    std::string bmp = encoded(Format::bmp, 1, 1, 3, {0, 0, 0});
+    const auto put32 = [&bmp](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(18, 8192); // width
+    put32(22, 8193); // height
+    ASSERT_GT(std::size_t{8192} * 8193, picturePixelLimit); // what the header claims is over the limit
+    EXPECT_FALSE(decodePicture(bmp));
+}
+
+// A Radiance file cut anywhere short of its end is no picture; whole, it is one. Debian 12's
+// decoder looped forever on most of these cuts.
+TEST(Picture, RadianceFileCutShortIsNoPicture)
+{
+    for (const int width : {64, 4}) { // run-length coded scanlines; plain pixels
+        SCOPED_TRACE(width);
+        const std::string whole = radiance(width, 8, patternPixels(width, 8, 3));
+        const std::optional<Picture> decoded = decodePicture(whole);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->width, width);
+        EXPECT_EQ(decoded->height, 8);
+        std::vector<std::size_t> cutsDecoded;
+        for (std::size_t length = 0; length < whole.size(); ++length)
+            if (decodePicture(whole.substr(0, length))) cutsDecoded.push_back(length);
+        EXPECT_TRUE(cutsDecoded.empty()) << "cut to " << cutsDecoded.front() << " of " << whole.size()
+                                         << " bytes, and " << cutsDecoded.size() - 1 << " other cuts, decoded";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "camera.h"
 #include "harness.h"
+#include "image_files.h"
 
 #include <stdexcept>
 
@@ -10,9 +11,23 @@ namespace testSupport {
 
 void PrintTo(const FrameCase& frame, std::ostream* out) { *out << frame.name; }
 
+namespace {
+
+// Pictures that differ from the shipped one where an upload can go wrong: not square
+// (width and height swapped), RGB rows of a width whose 3 bytes a pixel are no multiple of
+// 4 (OpenGL's default row alignment), grey, paletted, and 16-bit samples, here from a PPM.
+std::string wideRgba() { return encoded(Format::png, 96, 48, 4, patternPixels(96, 48, 4)); }
+std::string oddWidthRgb() { return encoded(Format::png, 45, 60, 3, patternPixels(45, 60, 3)); }
+std::string grey() { return encoded(Format::png, 50, 50, 1, patternPixels(50, 50, 1)); }
+std::string paletted() { return palettedPng(40, 56); }
+std::string sixteenBitPpm() { return sixteenBitNetpbm(64, 64, 3, patternPixels(64, 64, 3)); }
+
+} // namespace
+
 // The light at the four quarters of its turn in cube_scene, where it stands beside, in
 // front of (hiding cube 0), beside and behind the cubes near the origin; and at two
-// opposite points in cube_field, which lights the whole field from two sides.
+// opposite points in cube_field, which lights the whole field from two sides. The other
+// pictures with the light at 0, where cube 0's face shows most of the picture.
 const std::vector<FrameCase>& frameCases()
 {
     static const std::vector<FrameCase> cases = {
@@ -22,6 +37,11 @@ const std::vector<FrameCase>& frameCases()
         {"cube_scene_light_three_quarters", "cube_scene", 3 * pi / 2},
         {"cube_field_light_0", "cube_field", 0.0},
         {"cube_field_light_half", "cube_field", pi},
+        {"cube_scene_wide_rgba", "cube_scene", 0.0, wideRgba},
+        {"cube_scene_odd_width_rgb", "cube_scene", 0.0, oddWidthRgb},
+        {"cube_scene_grey", "cube_scene", 0.0, grey},
+        {"cube_scene_paletted", "cube_scene", 0.0, paletted},
+        {"cube_scene_16_bit_ppm", "cube_scene", 0.0, sixteenBitPpm},
     };
     return cases;
 }
@@ -29,13 +49,19 @@ const std::vector<FrameCase>& frameCases()
 FrameCase stoppedClockFrame(const std::string& program)
 {
     for (const FrameCase& frame : frameCases())
-        if (frame.program == program && frame.lightTime == 0.0) return frame;
+        if (frame.program == program && frame.lightTime == 0.0 && !frame.texture) return frame;
     throw std::invalid_argument("no frame of " + program + " at light time 0");
 }
 
 std::filesystem::path referencePath(const FrameCase& frame)
 {
     return harness::sourceDir() / "tests" / "frames" / (std::string(frame.name) + ".png");
+}
+
+std::optional<std::string> textureOf(const FrameCase& frame)
+{
+    if (!frame.texture) return std::nullopt;
+    return frame.texture();
 }
 
 } // namespace testSupport

@@ -1,9 +1,11 @@
 // The whole frames that are judged against committed reference pictures: each program's
 // scene with the light at chosen points of its turn (cube_field's the field of the chosen
-// clock); and where each reference lives in the source tree.
+// clock), and cube_scene's with other pictures as test.png; and where each reference lives
+// in the source tree.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,16 +16,20 @@ struct FrameCase {
     const char* name;    // also the reference's file name, less ".png"
     const char* program; // "cube_scene" or "cube_field"
     double lightTime;
+    std::string (*texture)() = nullptr; // the content of test.png; nullptr: the shipped one
 };
 
 void PrintTo(const FrameCase& frame, std::ostream* out);
 
 const std::vector<FrameCase>& frameCases();
 
-// The frame a program draws with its clocks stopped: the light at time 0, and for
-// cube_field the field of chosenClock.
+// The frame a program draws with its clocks stopped and the shipped test.png: the light at
+// time 0, and for cube_field the field of chosenClock.
 FrameCase stoppedClockFrame(const std::string& program);
 
 std::filesystem::path referencePath(const FrameCase& frame);
+
+// The content of test.png for the frame, if not the shipped one.
+std::optional<std::string> textureOf(const FrameCase& frame);
 
 } // namespace testSupport

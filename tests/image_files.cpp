@@ -1,9 +1,11 @@
-// Picture files in memory: stb_image_write's encoders, and PNG chunks put together with zlib.
+// Picture files in memory: stb_image_write's encoders, PNG chunks put together with zlib,
+// Netpbm files, and the pattern.
 #include "image_files.h"
 
 #include <stb_image_write.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstddef>
 
 namespace testSupport {
@@ -53,6 +55,56 @@ std::string handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,
     packed.resize(packedSize);
     return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + extraChunks + pngChunk("IDAT", packed) +
            pngChunk("IEND", "");
+}
+
+std::vector<unsigned char> patternPixels(int width, int height, int channels)
+{
+    constexpr std::array<std::array<unsigned char, 3>, 4> colours = {
+        {{220, 50, 50}, {50, 190, 70}, {50, 90, 220}, {235, 200, 40}}};
+    constexpr std::array<unsigned char, 4> greys = {190, 100, 20, 140};
+    std::vector<unsigned char> pixels;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const int quadrant = (row >= height / 2) * 2 + (column >= width / 2);
+            const bool dark = (row / 8 + column / 8) % 2 == 1;
+            const auto shade = [dark](int value) { return static_cast<unsigned char>(dark ? value * 7 / 10 : value); };
+            if (channels < 3) {
+                pixels.push_back(shade(greys[quadrant]));
+            } else {
+                for (const unsigned char value : colours[quadrant]) pixels.push_back(shade(value));
+            }
+            if (channels % 2 == 0) pixels.push_back(static_cast<unsigned char>(255 - 200 * row / height));
+        }
+    return pixels;
+}
+
+std::string palettedPng(int width, int height)
+{
+    const std::string palette("\xdc\x32\x32" "\x32\xbe\x46" "\x32\x5a\xdc" "\xeb\xc8\x28", 12);
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows += '\0'; // filter type: none
+        for (int x = 0; x < width; ++x) rows += static_cast<char>((x / 4 + y / 4) % 4);
+    }
+    return handMadePng(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 8, 3,
+                       pngChunk("PLTE", palette), rows);
+}
+
+std::string sixteenBitNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels)
+{
+    std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+    for (const unsigned char value : pixels) file += {static_cast<char>(value), static_cast<char>(value ^ 0xa5)};
+    return file;
+}
+
+std::string radiance(int width, int height, const std::vector<unsigned char>& pixels)
+{
+    std::vector<float> values;
+    values.reserve(pixels.size());
+    for (const unsigned char value : pixels) values.push_back(static_cast<float>(value) / 255.0f);
+    std::string file;
+    stbi_write_hdr_to_func(appendBytes, &file, width, height, 3, values.data());
+    return file;
 }
 
 } // namespace testSupport

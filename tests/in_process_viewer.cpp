@@ -40,12 +40,13 @@ const FieldPositions& chosenField()
 
 } // namespace
 
-InProcessViewer::InProcessViewer() : built(setUp()) {}
+InProcessViewer::InProcessViewer(const std::optional<std::string>& texture) : built(setUp(texture)) {}
 
-Viewer InProcessViewer::setUp()
+Viewer InProcessViewer::setUp(const std::optional<std::string>& texture)
 {
     useDisplayInProcess(display);
     work.copyData();
+    if (texture) work.write(textureFile, *texture);
     window = openWindow();
     if (!window) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
     // The data files are read during set-up only; afterwards the working directory is the

@@ -1,18 +1,24 @@
 // The programs' viewer set up in this process, on a private display, exactly as a program
 // sets it up (openWindow, setupViewer, the data files read from the working directory), so
 // that frames drawn through its own drawScene can be read back from the back buffer: any
-// scene, or the judged frames (cube_field's field made by its own seeding and listing).
+// scene, or the judged frames (cube_field's field made by its own seeding and listing). The
+// working directory holds the shipped data files, or another test.png.
 #pragma once
 
 #include "frame_cases.h"
 #include "harness.h"
 #include "viewer.h"
 
+#include <optional>
+#include <string>
+
 namespace testSupport {
 
 class InProcessViewer {
 public:
-    InProcessViewer(); // throws std::runtime_error when no window or context can be made
+    // `texture`: the content of test.png, if not the shipped one. Throws std::runtime_error
+    // when no window or context can be made.
+    explicit InProcessViewer(const std::optional<std::string>& texture = std::nullopt);
     ~InProcessViewer();
     InProcessViewer(const InProcessViewer&) = delete;
     InProcessViewer& operator=(const InProcessViewer&) = delete;
@@ -24,8 +30,9 @@ public:
     harness::Image draw(const FrameCase& frame);
 
 private:
-    // Opens `window` and builds the viewer from the data files in `work`.
-    Viewer setUp();
+    // Opens `window` and builds the viewer from the data files in `work`, with `texture`
+    // as test.png if given.
+    Viewer setUp(const std::optional<std::string>& texture);
 
     harness::VirtualDisplay display;
     harness::TempDir work;

@@ -1,6 +1,7 @@
 // Whole frames of both programs' scenes, drawn in this process through the viewer's own
-// drawScene at fixed light times, each judged pixel by pixel against its committed
-// reference picture (tests/frames/, made by make_reference_frames).
+// drawScene at fixed light times, with the shipped test.png or another picture, each judged
+// pixel by pixel against its committed reference picture (tests/frames/, made by
+// make_reference_frames).
 #include "frame_cases.h"
 #include "frame_comparison.h"
 #include "in_process_viewer.h"
@@ -18,7 +19,7 @@ class WholeFrame : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(WholeFrame, MatchesItsReference)
 {
     const FrameCase& frame = GetParam();
-    InProcessViewer viewer;
+    InProcessViewer viewer(textureOf(frame));
     expectMatchesReference(viewer.draw(frame), readPng(referencePath(frame)), referencePath(frame).string());
 }
 

@@ -1,5 +1,6 @@
 // Draws the frames that the whole-frame tests judge, the way the tests draw them (the
-// viewer in this process, on a private display, at the table's light times), and writes
+// viewer in this process, on a private display, set up with the frame's test.png, at the
+// table's light times), and writes
 // each as the reference picture the tests compare with: after an intended change of the
 // picture, and looked at before it is committed.
 #include "frame_cases.h"
@@ -16,8 +17,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        testSupport::InProcessViewer viewer;
         for (const testSupport::FrameCase& frame : testSupport::frameCases()) {
+            // Set up anew for each frame, with its own test.png.
+            testSupport::InProcessViewer viewer(testSupport::textureOf(frame));
             const std::filesystem::path path = argv[1] / testSupport::referencePath(frame).filename();
             if (!viewer.draw(frame).writePng(path)) {
                 std::printf("could not write %s\n", path.c_str());

@@ -1,9 +1,10 @@
 // The surface texture, decoded from test.png in the working directory.
+#include "data_reading.h"
 #include "parts.h"
-
-#include <stb_image.h>
+#include "picture.h"
 
 #include <iostream>
+#include <optional>
 
 unsigned int loadSurfaceTexture()
 {
@@ -15,20 +16,18 @@ unsigned int loadSurfaceTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    // The file's first row is its top; OpenGL's first row is the bottom.
-    stbi_set_flip_vertically_on_load(1);
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // Always decode to RGBA, whatever the file holds, so the upload below never reads past
-    // the decoded pixels of a grey or RGB image.
-    unsigned char* pixels = stbi_load(textureFile, &width, &height, &channels, 4);
-    if (pixels) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Whatever the file holds, the picture comes as RGBA rows of 4-byte pixels, which the
+    // default unpack alignment of 4 takes as they are. A picture larger than the driver's
+    // largest texture cannot be uploaded, and is reported as a failed load.
+    const std::optional<Picture> picture = decodePicture(readDataFile(textureFile));
+    int largestSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    if (picture && picture->width <= largestSide && picture->height <= largestSide) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture->rgba.get());
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         std::cout << "failed to load " << textureFile << std::endl;
     }
-    stbi_image_free(pixels);
     return surfaceTexture;
 }

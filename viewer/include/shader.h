@@ -3,6 +3,8 @@
 // never stop the program.
 #pragma once
 
+#include "data_reading.h"
+
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -25,8 +27,8 @@ public:
         vShaderFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
         fShaderFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
         try {
-            vShaderFile.open(vertexPath);
-            fShaderFile.open(fragmentPath);
+            openDataFile(vShaderFile, vertexPath);
+            openDataFile(fShaderFile, fragmentPath);
             // The string streams do not throw: a file that opens but yields nothing
             // leaves its source empty and fails at compile time instead.
             std::stringstream vShaderStream;

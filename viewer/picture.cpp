@@ -1,0 +1,299 @@
+// Decoding with stb_image, in ways that keep clear of the faults of Debian 12's version (2.27)
+// and of those it shares with Debian 13's (2.30). Each file is looked at before the decoder
+// sees it, where it would go wrong:
+// - a binary PGM or PPM: 2.27 overflows an int reading an overlong number in the header,
+//   returns uninitialised pixels when the file ends early, and asked for 4 channels converts
+//   16-bit samples with the 8-bit converter, reading past its buffer; both versions take a
+//   16-bit sample's two bytes the wrong way round. So the file must hold all its samples,
+//   16-bit ones are decoded at the file's own channel count, and their bytes put right here;
+// - a JPEG: 2.27 stores the values of a Huffman table of more than 256 codes past the end of
+//   its 256-entry array, and reads far outside its tables for a scan whose table was never
+//   defined;
+// - a Radiance HDR file: 2.27 loops forever when a scanline's run-length data ends with the
+//   file, so the file must hold every byte the decoder will read.
+// Every other picture is asked for as RGBA, as the programs always have: asked for fewer
+// channels, both versions dereference a null pointer on a damaged Softimage PIC file.
+#include "picture.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+unsigned char byteAt(std::string_view file, std::size_t at) { return static_cast<unsigned char>(file[at]); }
+
+// ---- PGM and PPM ----
+
+struct NetpbmHeader {
+    std::size_t width;
+    std::size_t height;
+    int channels;
+    bool sixteenBit;
+    std::size_t rasterStart;
+};
+
+// stb_image's test for the format: nothing else it decodes starts so.
+bool isNetpbm(std::string_view file) { return file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6'); }
+
+// The header of a binary PGM ("P5", grey) or PPM ("P6", RGB), read as stb_image reads it:
+// the width, the height and the largest sample value, each after white space and "#"
+// comments; the raster starts after the byte that ends the last number. Nothing if a
+// number is beyond what stb_image takes.
+std::optional<NetpbmHeader> netpbmHeader(std::string_view file)
+{
+    std::size_t at = 2;
+    const auto space = [&] {
+        const char c = file[at];
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    const auto number = [&](std::size_t largest) -> std::optional<std::size_t> {
+        for (;;) {
+            while (at < file.size() && space()) ++at;
+            if (at >= file.size() || file[at] != '#') break;
+            while (at < file.size() && file[at] != '\n' && file[at] != '\r') ++at;
+        }
+        std::size_t value = 0;
+        for (; at < file.size() && file[at] >= '0' && file[at] <= '9'; ++at) {
+            value = value * 10 + static_cast<std::size_t>(file[at] - '0');
+            if (value > largest) return std::nullopt;
+        }
+        return value;
+    };
+    constexpr std::size_t largestSide = 1 << 24; // stb_image's STBI_MAX_DIMENSIONS
+    const std::optional<std::size_t> width = number(largestSide);
+    const std::optional<std::size_t> height = width ? number(largestSide) : std::nullopt;
+    const std::optional<std::size_t> largestSample = height ? number(65535) : std::nullopt;
+    if (!largestSample) return std::nullopt;
+    return NetpbmHeader{*width, *height, file[1] == '6' ? 3 : 1, *largestSample > 255, at + 1};
+}
+
+// Whether the file holds every sample its header promises.
+bool netpbmComplete(std::string_view file, const NetpbmHeader& header)
+{
+    const std::size_t bytes = header.width * header.height * static_cast<std::size_t>(header.channels) *
+                              (header.sixteenBit ? 2 : 1);
+    return file.size() >= header.rasterStart && file.size() - header.rasterStart >= bytes;
+}
+
+// ---- JPEG ----
+
+// The Huffman tables a DHT segment defines, read as stb_image reads them: tables as long
+// as the segment's length says there are more, each a class (DC 0, AC 1) and number byte,
+// 16 counts of codes and their values; each defined one is marked in `defined`. False if a
+// table has more than 256 codes.
+bool readHuffmanTables(std::string_view file, std::size_t at, bool (&defined)[2][4])
+{
+    const auto byte = [&](std::size_t i) { return i < file.size() ? byteAt(file, i) : 0; }; // 0 past the end, as the decoder reads
+    long left = (byte(at) << 8 | byte(at + 1)) - 2;
+    at += 2;
+    while (left > 0) {
+        const int tableClass = byte(at) >> 4;
+        const int number = byte(at) & 15;
+        if (tableClass > 1 || number > 3) return true; // the decoder gives up here
+        std::size_t codes = 0;
+        for (std::size_t i = 1; i <= 16; ++i) codes += byte(at + i);
+        if (codes > 256) return false;
+        defined[tableClass][number] = true;
+        at += 17 + codes;
+        left -= static_cast<long>(17 + codes);
+    }
+    return true;
+}
+
+// Whether the scan whose header's length field starts at `at` decodes only with defined
+// tables: a sequential scan takes each component's DC and AC table, a progressive one its
+// DC table for a first DC scan and its AC table for an AC scan.
+bool scanTablesDefined(std::string_view file, std::size_t at, const bool (&defined)[2][4], bool progressive)
+{
+    const auto byte = [&](std::size_t i) { return i < file.size() ? byteAt(file, i) : 0; };
+    const std::size_t components = byte(at + 2);
+    const std::size_t spectralStart = at + 3 + 2 * components;
+    const bool dcScan = byte(spectralStart) == 0;
+    const bool firstScan = byte(spectralStart + 2) >> 4 == 0;
+    for (std::size_t i = 0; i < components; ++i) {
+        const int tables = byte(at + 4 + 2 * i);
+        if (tables >> 4 > 3 || (tables & 15) > 3) return true; // the decoder gives up here
+        const bool needsDc = !progressive || (dcScan && firstScan);
+        const bool needsAc = !progressive || !dcScan;
+        if ((needsDc && !defined[0][tables >> 4]) || (needsAc && !defined[1][tables & 15])) return false;
+    }
+    return true;
+}
+
+// Whether a JPEG file's Huffman tables are sound for Debian 12's decoder (2.27), which
+// stores the values of a table of more than 256 codes past the end of its 256-entry array,
+// and decodes a scan with a table that no DHT segment defined out of memory it never set,
+// reading far outside its tables. The segments are found as the decoder finds them, from
+// marker to marker: segments with a length, entropy-coded data after a start of scan up to
+// the next marker other than a restart, and a search for the next marker wherever none
+// follows.
+bool jpegTablesSound(std::string_view file)
+{
+    const auto pastFill = [file](std::size_t at) { // the first byte from `at` on that is no 0xff
+        while (at < file.size() && byteAt(file, at) == 0xff) ++at;
+        return at;
+    };
+    if (file.empty() || byteAt(file, 0) != 0xff) return true;
+    std::size_t at = pastFill(0);
+    if (at >= file.size() || byteAt(file, at) != 0xd8) return true; // no JPEG
+    ++at;
+    bool defined[2][4] = {};
+    bool progressive = false;
+    while (at < file.size()) {
+        if (byteAt(file, at) != 0xff) {
+            ++at;
+            continue;
+        }
+        at = pastFill(at);
+        if (at >= file.size()) break;
+        const unsigned char marker = byteAt(file, at++);
+        if (marker == 0xd9) break; // end of image
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue; // no length
+        if (file.size() - at < 2) break;
+        if (marker == 0xc2) progressive = true;
+        if (marker == 0xc4 && !readHuffmanTables(file, at, defined)) return false;
+        if (marker == 0xda && !scanTablesDefined(file, at, defined, progressive)) return false;
+        at += static_cast<std::size_t>(byteAt(file, at) << 8 | byteAt(file, at + 1));
+        if (marker != 0xda) continue;
+        const auto restart = [](unsigned char m) { return m >= 0xd0 && m <= 0xd7; };
+        while (at + 1 < file.size() &&
+               !(byteAt(file, at) == 0xff && byteAt(file, at + 1) != 0 && !restart(byteAt(file, at + 1))))
+            ++at;
+    }
+    return true;
+}
+
+// ---- Radiance HDR ----
+
+// Where stb_image starts reading a Radiance file's pixels: after the signature line, the
+// header lines up to an empty one (which a line starting with a NUL counts as) and the
+// resolution line.
+std::size_t radianceDataStart(std::string_view file)
+{
+    std::size_t next = 0;
+    const auto line = [&] { // where the line starts; `next` moves past its end
+        const std::size_t start = next;
+        const std::size_t end = file.find('\n', start);
+        next = end == std::string_view::npos ? file.size() : end + 1;
+        return start;
+    };
+    line();
+    for (std::size_t start = line(); start < file.size() && file[start] != '\n' && file[start] != '\0'; start = line()) {
+    }
+    line();
+    return next;
+}
+
+// Whether `data` holds every byte stb_image reads for a width x height picture, following
+// its decoder: scanlines of 8 to 32767 pixels that begin 2, 2 and the width are run-length
+// coded, each of the four channels in runs (a count above 128, then one value) and dumps
+// (a count, then that many values); any other scanline makes it read the rest of the
+// picture as plain 4-byte pixels, as it reads every picture of another width. Where the
+// decoder gives up on bad data itself, the data counts as complete: decoding ends.
+bool radianceDataComplete(std::string_view data, int width, int height)
+{
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width < 8 || width >= 32768) return data.size() >= 4 * pixels;
+    std::size_t at = 0;
+    for (int row = 0; row < height; ++row) {
+        if (data.size() - at < 4) return false;
+        if (byteAt(data, at) != 2 || byteAt(data, at + 1) != 2 || (byteAt(data, at + 2) & 0x80) != 0)
+            return data.size() - at >= 4 * pixels;
+        if ((byteAt(data, at + 2) << 8 | byteAt(data, at + 3)) != width) return true;
+        at += 4;
+        for (int channel = 0; channel < 4; ++channel)
+            for (int column = 0; column < width;) {
+                if (at == data.size()) return false;
+                const int count = byteAt(data, at++);
+                const bool run = count > 128;
+                const int length = run ? count - 128 : count;
+                if (length > width - column) return true;
+                const std::size_t values = run ? 1 : static_cast<std::size_t>(length);
+                if (data.size() - at < values) return false;
+                at += values;
+                column += length;
+            }
+    }
+    return true;
+}
+
+// ---- decoding ----
+
+// Whether stb_image takes the two bytes of a 16-bit PNM sample the wrong way round, as 2.27
+// and 2.30 do on a little-endian machine (the format is big-endian): asked once, of a PGM of
+// one pixel.
+bool netpbmSamplesSwapped()
+{
+    static const bool swapped = [] {
+        const std::string_view probe("P5 1 1 65535\n\x12\x34");
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        stbi_us* sample = stbi_load_16_from_memory(reinterpret_cast<const stbi_uc*>(probe.data()),
+                                                   static_cast<int>(probe.size()), &width, &height, &channels, 1);
+        const bool result = sample && *sample == 0x3412;
+        stbi_image_free(sample);
+        return result;
+    }();
+    return swapped;
+}
+
+// A 16-bit PGM or PPM as RGBA: each sample's high byte, as stb_image makes 8 bits of the 16
+// of a PNG; grey stays grey, alpha is 255.
+std::optional<Picture> decodeSixteenBitNetpbm(const stbi_uc* bytes, int size, int channels)
+{
+    int width = 0;
+    int height = 0;
+    int fileChannels = 0;
+    const std::unique_ptr<stbi_us, void (*)(void*)> samples(
+        stbi_load_16_from_memory(bytes, size, &width, &height, &fileChannels, channels), stbi_image_free);
+    if (!samples) return std::nullopt;
+    const bool swapped = netpbmSamplesSwapped();
+    const auto highByte = [swapped](stbi_us sample) {
+        return static_cast<unsigned char>(swapped ? sample & 0xff : sample >> 8);
+    };
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    Picture picture{width, height, {static_cast<unsigned char*>(std::malloc(count * 4)), [](void* p) { std::free(p); }}};
+    if (!picture.rgba) return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        const stbi_us* pixel = samples.get() + i * static_cast<std::size_t>(channels);
+        unsigned char* to = picture.rgba.get() + i * 4;
+        for (int c = 0; c < 3; ++c) to[c] = highByte(pixel[channels == 3 ? c : 0]);
+        to[3] = 255;
+    }
+    return picture;
+}
+
+} // namespace
+
+std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelLimit)
+{
+    if (file.empty() || file.size() > INT_MAX) return std::nullopt;
+    const std::optional<NetpbmHeader> netpbm = isNetpbm(file) ? netpbmHeader(file) : std::nullopt;
+    if (isNetpbm(file) && !(netpbm && netpbmComplete(file, *netpbm))) return std::nullopt;
+    if (!jpegTablesSound(file)) return std::nullopt;
+
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
+    const int size = static_cast<int>(file.size());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(bytes, size, &width, &height, &channels) || width <= 0 || height <= 0 ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > pixelLimit)
+        return std::nullopt;
+    if (stbi_is_hdr_from_memory(bytes, size) &&
+        !radianceDataComplete(std::string_view(file).substr(radianceDataStart(file)), width, height))
+        return std::nullopt;
+
+    // The file's first row is its top; OpenGL's first row is the bottom.
+    stbi_set_flip_vertically_on_load(1);
+    if (netpbm && netpbm->sixteenBit) return decodeSixteenBitNetpbm(bytes, size, netpbm->channels);
+    Picture picture{0, 0, {nullptr, stbi_image_free}};
+    int fileChannels = 0;
+    picture.rgba.reset(stbi_load_from_memory(bytes, size, &picture.width, &picture.height, &fileChannels, 4));
+    if (!picture.rgba) return std::nullopt;
+    return picture;
+}
