@@ -2,7 +2,7 @@
 // points a child (or this process) at it with the OpenGL driver of choice.
 #pragma once
 
-#include "files.h"
+#include "temp_dir.h"
 
 #include <sys/types.h>
 

@@ -3,8 +3,10 @@
 // display or no OpenGL 4.6.
 #include "camera.h"
 #include "fixed_clock.h"
+#include "fixed_scenes.h"
 #include "frame_cases.h"
 #include "frame_comparison.h"
+#include "frame_verdict.h"
 #include "harness.h"
 #include "running_program.h"
 #include "window_manager.h"
@@ -21,6 +23,7 @@
 #include <utility>
 
 using namespace harness;
+using inProcess::chosenClock;
 using namespace testSupport;
 using namespace std::chrono_literals;
 
