@@ -120,10 +120,9 @@ void countAllocations(benchmark::State& state, Frame frame)
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 
-// cppcheck sees no use of the members because the table is walked by a range-for.
 struct FrameVariant {
-    const char* name; // cppcheck-suppress unusedStructMember
-    Frame frame;      // cppcheck-suppress unusedStructMember
+    const char* name;
+    Frame frame;
 };
 
 const FrameVariant variants[] = {
@@ -136,7 +135,8 @@ const FrameVariant variants[] = {
 
 // Name() gives the whole name: RegisterBenchmark takes a const char* in Google Benchmark 1.7
 // (Debian 12) and a std::string in 1.9 (Debian 13), Name() a std::string in both.
-const bool registered = [] {
+bool registerFrameBenchmarks()
+{
     for (const FrameVariant& variant : variants) {
         const std::string name = variant.name;
         benchmark::RegisterBenchmark("frame", measureFrames, variant.frame)
@@ -147,6 +147,8 @@ const bool registered = [] {
                 ->Name("allocations/" + name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
     }
     return true;
-}();
+}
+
+const bool registered = registerFrameBenchmarks();
 
 } // namespace

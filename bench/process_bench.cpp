@@ -22,10 +22,9 @@ struct ProbeReport {
     long peakKiB;
 };
 
-// A program of the build directory and its arguments. cppcheck misses the use of the name,
-// which is only read where the runs are registered.
+// A program of the build directory and its arguments.
 struct Run {
-    std::string name; // cppcheck-suppress unusedStructMember ; under which its figures are kept
+    std::string name; // under which its figures are kept
     std::vector<std::string> command;
 };
 
@@ -75,7 +74,8 @@ void measureRuns(benchmark::State& state, const Run& run, int swaps)
 
 // One process per iteration; the repetitions of all of them are interleaved with each other.
 // Start-up and memory are measured on the same programs: each program, its floor and bare.
-const bool registered = [] {
+bool registerProcessBenchmarks()
+{
     const Run runs[] = {{"cube_scene", {"cube_scene"}},
                         {"cube_field", {"cube_field"}},
                         {"bare", {"bare"}},
@@ -91,6 +91,8 @@ const bool registered = [] {
             ->Repetitions(3)->ReportAggregatesOnly(true);
     }
     return true;
-}();
+}
+
+const bool registered = registerProcessBenchmarks();
 
 } // namespace

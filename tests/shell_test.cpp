@@ -114,7 +114,6 @@ Size sizeOnce(Display* x, Window window, Enlarged enlarged)
 // the chosen clock's field): the whole-frame tests' reference.
 TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
 {
-    // cppcheck-suppress unreadVariable ; made for its effect: the window manager runs for the test's length
     const WindowManager manager(display);
     const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
     ASSERT_NE(window, noWindow);
