@@ -7,7 +7,6 @@ int main()
 {
     GLFWwindow* window = openWindow();
     if (!window) return 1;
-    // cppcheck-suppress unreadVariable ; made for its effect: compiling and linking the program
     const Shader shader(vertexShaderFile, fragmentShaderFile);
 
     runFrames(window, [] {

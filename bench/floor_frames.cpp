@@ -4,6 +4,7 @@
 // location worked out once, and for cube_field the same number of listing lines written
 // plainly before the first frame.
 #include "field.h"
+#include "fixed_scenes.h"
 #include "reference_frames.h"
 #include "scene.h"
 #include "viewer.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     GLFWwindow* window = openWindow();
     if (!window) return 1;
     const Viewer viewer = setupViewer();
-    const FieldPositions field = onField ? benchField() : FieldPositions{};
+    const FieldPositions field = onField ? inProcess::fixedField() : FieldPositions{};
     const FloorFrame floor(viewer, onField ? fieldScene(field) : cubeScene);
     if (onField) writeListing(field);
 

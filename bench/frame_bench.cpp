@@ -2,15 +2,16 @@
 // reference frames, and the heap allocations drawScene makes.
 #include "allocation_count.h"
 #include "bench.h"
-#include "field.h"
+#include "fixed_scenes.h"
+#include "frame_comparison.h"
+#include "in_process_viewer.h"
 #include "reference_frames.h"
 #include "scene.h"
 #include "viewer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -18,23 +19,47 @@
 
 namespace {
 
+// The light still moves while drawScene runs (it places the marker after all the cubes),
+// so shading may differ in its last bits and the marker's edges by a pixel: a few thousand
+// pixels by more than two levels at the most. A cube turned by one degree more changes far
+// more.
+constexpr harness::FrameTolerance sameDraws{2, 0, inProcess::frameWidth * inProcess::frameHeight / 200};
+
+// Throws unless `drawOther` draws the same picture as drawScene with the clock set back to
+// when the floor placed its light; `what` names it in the message.
+void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& scene, const FloorFrame& floor,
+                        const std::function<void()>& drawOther, const std::string& what)
+{
+    const harness::Image reference = drawing.draw(scene, floor.lightTime);
+    drawOther();
+    const harness::Image other = inProcess::readBack();
+    int lit = 0;
+    for (std::size_t pixel = 0; pixel < reference.rgb.size(); pixel += 3)
+        lit += reference.rgb[pixel] + reference.rgb[pixel + 1] + reference.rgb[pixel + 2] > 0;
+    if (lit < reference.width * reference.height / 100) throw std::runtime_error("drawScene draws next to nothing");
+    const harness::FrameDifference difference = harness::compareFrames(other, reference, sameDraws);
+    if (difference.differing > sameDraws.pixels)
+        throw std::runtime_error(what + " draws another picture: " + std::to_string(difference.differing) +
+                                 " pixels differ");
+}
+
 struct Scene {
     SceneValues values;
     FloorFrame floor;
 };
 
 // The window, the viewer as setupViewer builds it, and both programs' frames, made once
-// for the whole run: warm, so that no pipeline is compiled inside a measurement, and
-// checked to draw drawScene's picture.
+// for the whole run on the bench display: warm, so that no pipeline is compiled inside a
+// measurement, and checked to draw drawScene's picture. GLFW's timer runs, as in the
+// programs.
 struct Frames {
-    GLFWwindow* window;
-    Viewer viewer;
-    FieldPositions field = benchField();
-    Scene onField{fieldScene(field), {viewer, onField.values}};
+    inProcess::InProcessViewer drawing{benchDisplay()};
+    const Viewer& viewer = drawing.viewer();
+    Scene onField{inProcess::fixedScene("cube_field"), {viewer, onField.values}};
     Scene onCubes{cubeScene, {viewer, onCubes.values}};
-    InstancedFrame instanced{onField.floor};
+    InstancedFrame instanced{onField.floor, drawing.dataDir()};
 
-    Frames() : window(openOnBenchDisplay()), viewer(setupViewer())
+    Frames()
     {
         driverDescription = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
                             reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -46,31 +71,12 @@ struct Frames {
             onCubes.floor.draw();
             glFinish();
         }
-        requireSamePicture(viewer, onField.values, onField.floor, [this] { onField.floor.draw(); },
+        requireSamePicture(drawing, onField.values, onField.floor, [this] { onField.floor.draw(); },
                            "the cube_field floor");
-        requireSamePicture(viewer, onField.values, onField.floor, [this] { instanced.draw(); },
+        requireSamePicture(drawing, onField.values, onField.floor, [this] { instanced.draw(); },
                            "the instanced cube_field frame");
-        requireSamePicture(viewer, onCubes.values, onCubes.floor, [this] { onCubes.floor.draw(); },
+        requireSamePicture(drawing, onCubes.values, onCubes.floor, [this] { onCubes.floor.draw(); },
                            "the cube_scene floor");
-    }
-
-    ~Frames()
-    {
-        glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-    Frames(const Frames&) = delete;
-    Frames& operator=(const Frames&) = delete;
-
-    static GLFWwindow* openOnBenchDisplay()
-    {
-        harness::useDisplayInProcess(benchDisplay());
-        // The data files sit beside the programs in the build tree.
-        if (chdir(harness::programPath("cube_scene").parent_path().c_str()) != 0)
-            throw std::runtime_error("no build directory");
-        GLFWwindow* window = openWindow();
-        if (!window) throw std::runtime_error("no OpenGL 4.6 core context");
-        return window;
     }
 };
 
@@ -114,10 +120,9 @@ void countAllocations(benchmark::State& state, Frame frame)
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 
-// cppcheck sees no use of the members because the table is walked by a range-for.
 struct FrameVariant {
-    const char* name; // cppcheck-suppress unusedStructMember
-    Frame frame;      // cppcheck-suppress unusedStructMember
+    const char* name;
+    Frame frame;
 };
 
 const FrameVariant variants[] = {
@@ -130,7 +135,8 @@ const FrameVariant variants[] = {
 
 // Name() gives the whole name: RegisterBenchmark takes a const char* in Google Benchmark 1.7
 // (Debian 12) and a std::string in 1.9 (Debian 13), Name() a std::string in both.
-const bool registered = [] {
+bool registerFrameBenchmarks()
+{
     for (const FrameVariant& variant : variants) {
         const std::string name = variant.name;
         benchmark::RegisterBenchmark("frame", measureFrames, variant.frame)
@@ -141,6 +147,8 @@ const bool registered = [] {
                 ->Name("allocations/" + name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
     }
     return true;
-}();
+}
+
+const bool registered = registerFrameBenchmarks();
 
 } // namespace

@@ -1,4 +1,4 @@
-// The floor and instanced frames, and the picture check that guards them.
+// The floor and instanced frames.
 #include "reference_frames.h"
 
 #include "harness.h"
@@ -8,10 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <ostream>
-#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -26,9 +24,9 @@ std::vector<int> locationsOf(unsigned int program)
 
 // The programs' own vertex stage, with the model matrix read per instance from a storage
 // buffer instead of the "model" uniform.
-std::string instancedVertexSource()
+std::string instancedVertexSource(const std::filesystem::path& dataDir)
 {
-    std::string source = harness::readFile(vertexShaderFile);
+    std::string source = harness::readFile(dataDir / vertexShaderFile);
     const std::string uniform = "uniform mat4 model;";
     const std::size_t at = source.find(uniform);
     if (at == std::string::npos) throw std::runtime_error("the vertex stage has no \"" + uniform + "\" to replace");
@@ -37,24 +35,7 @@ std::string instancedVertexSource()
                           "#define model models[gl_InstanceID]");
 }
 
-std::vector<unsigned char> readFrame()
-{
-    std::vector<unsigned char> pixels(std::size_t{1280} * 720 * 4);
-    glFinish();
-    glReadPixels(0, 0, 1280, 720, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 } // namespace
-
-FieldPositions benchField()
-{
-    FieldPositions positions{};
-    std::mt19937_64 engine(20261221);
-    std::ostream nowhere(nullptr);
-    generateField(engine, nowhere, positions);
-    return positions;
-}
 
 FloorFrame::FloorFrame(const Viewer& viewer, const SceneValues& scene)
     : viewer(viewer), lightTime(glfwGetTime()), frameLocations(locationsOf(viewer.shader.programId)),
@@ -99,10 +80,10 @@ void FloorFrame::draw() const
     drawMarker();
 }
 
-InstancedFrame::InstancedFrame(const FloorFrame& floor) : floor(floor)
+InstancedFrame::InstancedFrame(const FloorFrame& floor, const std::filesystem::path& dataDir) : floor(floor)
 {
-    const std::string vertexSource = instancedVertexSource();
-    const std::string fragmentSource = harness::readFile(fragmentShaderFile);
+    const std::string vertexSource = instancedVertexSource(dataDir);
+    const std::string fragmentSource = harness::readFile(dataDir / fragmentShaderFile);
     const char* sources[] = {vertexSource.c_str(), fragmentSource.c_str()};
     const unsigned int stages[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     program = glCreateProgram();
@@ -134,30 +115,4 @@ void InstancedFrame::draw() const
     glBindVertexArray(floor.viewer.mesh.cubeVao);
     glDrawArraysInstanced(GL_TRIANGLES, 0, cubeVertexCount, static_cast<GLsizei>(floor.models.size()));
     floor.drawMarker();
-}
-
-// The light still moves while drawScene runs (it places the marker after all the cubes),
-// so shading may differ in its last bits and the marker's edges by a pixel; a cube turned
-// by one degree more changes far more.
-void requireSamePicture(const Viewer& viewer, const SceneValues& scene, const FloorFrame& floor,
-                        const std::function<void()>& drawOther, const std::string& what)
-{
-    glfwSetTime(floor.lightTime);
-    drawScene(viewer, scene);
-    const std::vector<unsigned char> reference = readFrame();
-    drawOther();
-    const std::vector<unsigned char> other = readFrame();
-    std::size_t lit = 0;
-    std::size_t differing = 0;
-    for (std::size_t pixel = 0; pixel < reference.size(); pixel += 4) {
-        bool differs = false;
-        for (std::size_t channel = pixel; channel < pixel + 3; ++channel)
-            differs = differs || std::abs(reference[channel] - other[channel]) > 2;
-        differing += differs;
-        lit += reference[pixel] + reference[pixel + 1] + reference[pixel + 2] > 0;
-    }
-    const std::size_t pixels = reference.size() / 4;
-    if (lit < pixels / 100) throw std::runtime_error("drawScene draws next to nothing");
-    if (differing > pixels / 200)
-        throw std::runtime_error(what + " draws another picture: " + std::to_string(differing) + " pixels differ");
 }

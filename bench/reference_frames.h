@@ -1,19 +1,14 @@
 // The frames drawScene is measured against: a floor that issues the same draws with every
 // matrix worked out once and every uniform location cached, and the same cubes in one
-// instanced draw; and the check that each draws drawScene's picture.
+// instanced draw.
 #pragma once
 
-#include "field.h"
 #include "viewer.h"
 
 #include <glm/glm.hpp>
 
-#include <functional>
-#include <string>
+#include <filesystem>
 #include <vector>
-
-// The field the benchmarks draw: what cube_field would draw for one fixed seed.
-FieldPositions benchField();
 
 class FloorFrame {
 public:
@@ -36,11 +31,11 @@ private:
     glm::vec3 light, viewerPosition;
 };
 
-// The floor's cubes in one draw: the programs' own shaders, read from the working
-// directory, with each instance's model matrix taken from a storage buffer.
+// The floor's cubes in one draw: the programs' own shaders, read from the data files in
+// `dataDir`, with each instance's model matrix taken from a storage buffer.
 class InstancedFrame {
 public:
-    explicit InstancedFrame(const FloorFrame& floor);
+    InstancedFrame(const FloorFrame& floor, const std::filesystem::path& dataDir);
     void draw() const;
 
 private:
@@ -49,8 +44,3 @@ private:
     unsigned int modelBuffer = 0;
     std::vector<int> locations;
 };
-
-// Throws unless `drawOther` draws the same picture as drawScene with the clock set back to
-// when the floor placed its light; `what` names it in the message.
-void requireSamePicture(const Viewer& viewer, const SceneValues& scene, const FloorFrame& floor,
-                        const std::function<void()>& drawOther, const std::string& what);

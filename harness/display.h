@@ -2,7 +2,7 @@
 // points a child (or this process) at it with the OpenGL driver of choice.
 #pragma once
 
-#include "files.h"
+#include "temp_dir.h"
 
 #include <sys/types.h>
 
@@ -13,7 +13,7 @@
 
 // Xlib's own header defines macros (None, Bool, Status) that clash with GoogleTest, so
 // only its two handle types are named here.
-struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for its connection type
+struct _XDisplay; // Xlib's own name for its connection type
 
 namespace harness {
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "display.h"
-#include "files.h"
+#include "file_modes.h"
 #include "process.h"
+#include "program_paths.h"
 #include "scratch.h"
+#include "temp_dir.h"
 #include "window.h"

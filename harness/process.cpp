@@ -1,6 +1,8 @@
 // fork and exec of a program under test, as another user if asked, and its /proc figures.
 #include "process.h"
 
+#include "file_modes.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -86,6 +88,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     argv.push_back(nullptr);
 
     const pid_t parent = getpid();
+    started = Clock::now();
     child = fork();
     if (child < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
     if (child > 0) return;
@@ -98,6 +101,8 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
     moveTo(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     if (options.standardOutput == captureOutput)
         moveTo(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    else if (options.standardOutput == discardedOutput)
+        moveTo(open("/dev/null", O_WRONLY), 1);
     else if (options.standardOutput == closedOutput)
         close(1);
     else

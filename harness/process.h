@@ -3,7 +3,7 @@
 // what /proc tells of it.
 #pragma once
 
-#include "files.h"
+#include "temp_dir.h"
 
 #include <sys/types.h>
 
@@ -35,11 +35,12 @@ std::vector<std::string> withHome(const std::vector<std::string>& environment, c
 // already gone leaves at once.
 void endWithParent(pid_t parent, int signal);
 
-constexpr int captureOutput = -2; // standard output to a file, read back with out()
-constexpr int closedOutput = -1;  // the child starts with descriptor 1 closed
+constexpr int discardedOutput = -3; // standard output to /dev/null
+constexpr int captureOutput = -2;   // standard output to a file, read back with out()
+constexpr int closedOutput = -1;    // the child starts with descriptor 1 closed
 struct SpawnOptions {
     std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
-    int standardOutput = captureOutput; // captureOutput, closedOutput or a descriptor to hand over
+    int standardOutput = captureOutput; // one of the three above, or a descriptor to hand over
     std::vector<std::string> arguments; // after the program's own name, which is argv[0]
 };
 
@@ -55,6 +56,8 @@ public:
     Process& operator=(const Process&) = delete;
 
     pid_t pid() const { return child; }
+    // Taken just before the fork: what a time to some event in the child is counted from.
+    std::chrono::steady_clock::time_point startedAt() const { return started; }
     // The exit status, or 128 + signal number if a signal ended it; nullopt on timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);
     bool running();
@@ -63,6 +66,7 @@ public:
 
 private:
     pid_t child = -1;
+    std::chrono::steady_clock::time_point started;
     std::optional<int> status;
     TempDir capture{"capture-"};
 };

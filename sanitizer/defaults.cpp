@@ -4,7 +4,6 @@
 extern "C" {
 
 // The runtimes look these up by name; they must have C linkage and default visibility.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): names fixed by the runtimes
 const char* __asan_default_options()
 {
     return "exitcode=86:abort_on_error=0:detect_leaks=1:strict_string_checks=1"
@@ -28,7 +27,6 @@ const char* __lsan_default_suppressions()
            "leak:zink_dri.so\n"       // Mesa 22's zink: context and screen state kept past glfwTerminate
            "leak:libvulkan_lvp.so\n"; // lavapipe under zink: device objects zink never destroys
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 // Keeps every shared library loaded to the end. glfwTerminate unloads libGL and with it
 // the driver; a leak the driver made would then be reported from "<unknown module>" and

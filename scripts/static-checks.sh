@@ -11,7 +11,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON -DSANITIZE=ON >/dev/null
 cmake --build "$build" --target glad -j "$jobs" >/dev/null
 
-ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|tests|bench|sanitizer)/"
+ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|in_process|tests|bench|sanitizer)/"
 # cppcheck's own path filters do not hold with a compile database, so it gets one of ours
 # only, whose length tells how far clang-tidy is.
 files=$(python3 - "$build" "$ours" <<'PY'
@@ -53,15 +53,16 @@ PYTHONUNBUFFERED=1 run-clang-tidy -quiet -clang-tidy-binary "$tidy" -p "$build" 
   { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
 echo "clang-tidy: clean"
 
-# useStlAlgorithm is a matter of taste: a plain loop often says it better here.
-# cppcheck 2.11 and later limit their analysis of branches unless told not to (2.10 does not,
-# nor does it know the option), and say so for each file.
+# The suppressions that apply to a kind of code are listed, each with its reason, in
+# scripts/cppcheck-suppressions.txt. cppcheck 2.11 and later limit their analysis of
+# branches unless told not to (2.10 does not, nor does it know the option), and say so for
+# each file.
 depth=()
 [[ $(cppcheck --help) != *--check-level* ]] || depth=(--check-level=exhaustive)
 echo "cppcheck:"
 cppcheck --project="$build/ours.json" "${depth[@]}" \
   --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
   --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
-  --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+  --suppressions-list=scripts/cppcheck-suppressions.txt \
   --template='{file}:{line}: {severity}: {message} [{id}]'
 echo "cppcheck: clean"

@@ -5,6 +5,7 @@
 #include "field_listing.h"
 #include "field_view.h"
 #include "fixed_clock.h"
+#include "fixed_scenes.h"
 #include "harness.h"
 #include "pixel_colours.h"
 #include "running_program.h"
@@ -22,6 +23,7 @@
 
 using namespace fieldView;
 using namespace harness;
+using inProcess::chosenClock;
 using namespace testSupport;
 using namespace std::chrono_literals;
 

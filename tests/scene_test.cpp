@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace inProcess;
 using namespace sceneView;
 using namespace testSupport;
 
@@ -31,14 +32,14 @@ namespace {
 
 class Frame : public ::testing::Test {
 protected:
-    Image drawAt(double time) { return inProcess.draw(cubeScene, time); }
+    Image drawAt(double time) { return inThisProcess.draw(cubeScene, time); }
 
     // One cube at the origin turned by `model`, through the viewer's own program, mesh and
     // texture and the shared camera, lit from the eye; "viewPos" behind it, as cube_scene
     // sends it, puts no highlight on the face turned to the eye.
     Image drawCube(const glm::mat4& model)
     {
-        const Viewer& viewer = inProcess.viewer();
+        const Viewer& viewer = inThisProcess.viewer();
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glActiveTexture(GL_TEXTURE0);
@@ -57,7 +58,8 @@ protected:
         return readBack();
     }
 
-    InProcessViewer inProcess;
+    VirtualDisplay display;
+    InProcessViewer inThisProcess{display};
 };
 
 // A lit, textured surface: neither black nor the marker's white, and clearly coloured.

@@ -3,8 +3,10 @@
 // display or no OpenGL 4.6.
 #include "camera.h"
 #include "fixed_clock.h"
+#include "fixed_scenes.h"
 #include "frame_cases.h"
 #include "frame_comparison.h"
+#include "frame_verdict.h"
 #include "harness.h"
 #include "running_program.h"
 #include "window_manager.h"
@@ -21,6 +23,7 @@
 #include <utility>
 
 using namespace harness;
+using inProcess::chosenClock;
 using namespace testSupport;
 using namespace std::chrono_literals;
 
@@ -111,7 +114,6 @@ Size sizeOnce(Display* x, Window window, Enlarged enlarged)
 // the chosen clock's field): the whole-frame tests' reference.
 TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
 {
-    // cppcheck-suppress unreadVariable ; made for its effect: the window manager runs for the test's length
     const WindowManager manager(display);
     const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
     ASSERT_NE(window, noWindow);

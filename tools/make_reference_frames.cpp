@@ -1,9 +1,11 @@
 // Draws the frames that the whole-frame tests judge, the way the tests draw them (the
 // viewer in this process, on a private display, set up with the frame's test.png, at the
-// table's light times), and writes
-// each as the reference picture the tests compare with: after an intended change of the
-// picture, and looked at before it is committed.
+// table's light times, with GLFW's timer stopped), and writes each as the reference picture
+// the tests compare with: after an intended change of the picture, and looked at before it
+// is committed.
+#include "fixed_scenes.h"
 #include "frame_cases.h"
+#include "harness.h"
 #include "in_process_viewer.h"
 
 #include <cstdio>
@@ -17,11 +19,12 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        const harness::VirtualDisplay display;
         for (const testSupport::FrameCase& frame : testSupport::frameCases()) {
             // Set up anew for each frame, with its own test.png.
-            testSupport::InProcessViewer viewer(testSupport::textureOf(frame));
+            inProcess::InProcessViewer viewer(display, testSupport::textureOf(frame));
             const std::filesystem::path path = argv[1] / testSupport::referencePath(frame).filename();
-            if (!viewer.draw(frame).writePng(path)) {
+            if (!viewer.draw(inProcess::fixedScene(frame.program), frame.lightTime).writePng(path)) {
                 std::printf("could not write %s\n", path.c_str());
                 return 1;
             }

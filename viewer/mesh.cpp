@@ -1,5 +1,5 @@
 // The unit cube that every lit cube and the light marker are drawn from.
-#include "parts.h"
+#include "mesh.h"
 
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 // Start-up, the frame loop and shutdown.
-#include "parts.h"
+#include "viewer.h"
+
+#include "mesh.h"
+#include "texture.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>

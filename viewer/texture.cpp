@@ -1,7 +1,9 @@
 // The surface texture, decoded from test.png in the working directory.
+#include "texture.h"
+
 #include "data_reading.h"
-#include "parts.h"
 #include "picture.h"
+#include "viewer.h"
 
 #include <iostream>
 #include <optional>

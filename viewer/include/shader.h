@@ -84,9 +84,10 @@ public:
                            glm::value_ptr(mat));
     }
 
-    // type is "VERTEX", "FRAGMENT" or "PROGRAM".
-    // cppcheck-suppress passedByValue ; the interface takes it by value
-    void checkCompileErrors(unsigned int object, std::string type) // NOLINT(performance-unnecessary-value-param): the interface takes it by value
+    // type is "VERTEX", "FRAGMENT" or "PROGRAM", taken by value as the interface gives it.
+    // cppcheck-suppress passedByValue
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    void checkCompileErrors(unsigned int object, std::string type)
     {
         const bool isProgram = type == "PROGRAM";
         int success = 0;

@@ -1,11 +1,12 @@
-// Build-time paths, the PATH search, scratch folders and whole-file reads.
-#include "files.h"
+// Scratch folders for a run's files, their data files and modes, and whole-file reads.
+#include "temp_dir.h"
 
 #include "data_files.h"
+#include "file_modes.h"
+#include "program_paths.h"
 #include "scratch.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,20 +17,6 @@
 namespace harness {
 
 namespace fs = std::filesystem;
-
-fs::path sourceDir() { return HARNESS_SOURCE_DIR; }
-fs::path programPath(const std::string& name) { return fs::path(HARNESS_BINARY_DIR) / name; }
-
-fs::path installedProgram(const std::string& name)
-{
-    const char* path = getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        fs::path candidate = fs::path(dir) / name;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 namespace {
 

@@ -1,17 +1,14 @@
 // A frame judged whole against a reference picture, pixel by pixel, the way VTK's and ITK's
 // image regression tests judge theirs: a pixel passes when its colour is within a threshold
-// of the reference's at the same place, or of one within a pixel of it (rasterisation may
+// of the reference's at the same place, or of one within a radius of it (rasterisation may
 // put an edge a pixel over); it is checked both ways round, so that a thin line gone is
-// caught as well as one added; and a handful of pixels may fail. A failing comparison
-// leaves the frame and a difference image next to the test's output.
+// caught as well as one added; and a handful of pixels may fail. The tests judge their
+// frames by it, and the benchmarks their floors.
 #pragma once
 
-#include "harness.h"
+#include "window.h"
 
-#include <filesystem>
-#include <string>
-
-namespace testSupport {
+namespace harness {
 
 struct FrameTolerance {
     int level;  // the largest difference of a channel (0-255) that still counts as the same colour
@@ -35,14 +32,7 @@ struct FrameDifference {
 // Both pictures are of one size. `marked`, if given, becomes the difference image: the
 // reference dimmed to grey, pixels changed within the tolerance in yellow, differing
 // pixels in red.
-FrameDifference compareFrames(const harness::Image& frame, const harness::Image& reference,
-                              const FrameTolerance& tolerance, harness::Image* marked = nullptr);
+FrameDifference compareFrames(const Image& frame, const Image& reference, const FrameTolerance& tolerance,
+                              Image* marked = nullptr);
 
-// A PNG file as an RGB image; an empty one if it cannot be read.
-harness::Image readPng(const std::filesystem::path& path);
-
-// A test failure unless `frame` matches `reference` within frameTolerance; `what` names
-// the reference in messages. Prints what it measured either way.
-void expectMatchesReference(const harness::Image& frame, const harness::Image& reference, const std::string& what);
-
-} // namespace testSupport
+} // namespace harness

@@ -1,0 +1,27 @@
+// The build's own paths and the PATH search.
+#include "program_paths.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <sstream>
+
+namespace harness {
+
+namespace fs = std::filesystem;
+
+fs::path sourceDir() { return HARNESS_SOURCE_DIR; }
+fs::path programPath(const std::string& name) { return fs::path(HARNESS_BINARY_DIR) / name; }
+
+fs::path installedProgram(const std::string& name)
+{
+    const char* path = getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        fs::path candidate = fs::path(dir) / name;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+} // namespace harness
