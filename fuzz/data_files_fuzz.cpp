@@ -81,7 +81,6 @@ std::optional<std::string> readAsShader(const fs::path& path)
 // that a decoder reading memory it never set reads the same in every run, and far off:
 // Debian 12's JPEG decoder takes such memory for a Huffman table that a scan names but no
 // segment defined.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): names fixed by the runtimes
 extern "C" const char* __asan_default_options() { return "malloc_fill_byte=255:max_malloc_fill_size=1048576"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -126,4 +125,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(folder);
     return 0;
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)

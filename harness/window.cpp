@@ -190,22 +190,14 @@ void watchDamage(Display* x, Window window, std::chrono::milliseconds during, On
 
 } // namespace
 
-int countFrames(Display* x, Window window, std::chrono::milliseconds during)
-{
-    int frames = 0;
-    watchDamage(x, window, during, [&] {
-        ++frames;
-        return true;
-    });
-    return frames;
-}
-
 bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout)
 {
     int seen = 0;
     watchDamage(x, window, timeout, [&] { return ++seen < frames; });
     return seen >= frames;
 }
+
+bool framesGoOn(Display* x, Window window) { return waitForFrames(x, window, 5); }
 
 bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout)
 {

@@ -40,12 +40,14 @@ struct Image {
 };
 Image capture(Display* x, Window window);
 
-// Counts the frames the window presents during the given time, by the damage that each
-// presentation leaves on the window.
-int countFrames(Display* x, Window window, std::chrono::milliseconds during);
-
-// Waits until the window has presented at least `frames` frames; false on timeout.
+// Waits until the window has presented at least `frames` frames, seen by the damage that
+// each presentation leaves on the window; false on timeout.
 bool waitForFrames(Display* x, Window window, int frames, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Whether the window goes on presenting frames: more than the driver may still have in
+// flight from frames drawn before (zink presents from a thread of its own, behind the
+// program's swaps), within a time that a loaded machine leaves ample for them.
+bool framesGoOn(Display* x, Window window);
 
 // Waits until the window shows a drawn frame: a presentation that leaves something other
 // than black. Mapping the window damages it, and the driver may present black frames

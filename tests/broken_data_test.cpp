@@ -488,8 +488,7 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
 
     const Window window = start(bad.program, {}, options);
     ASSERT_NE(window, noWindow);
-    const int frames = countFrames(display.connection(), window, 1s);
-    EXPECT_GT(frames, 0) << "frames stopped";
+    EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
     // A decoded 40 GB image, or a shader file held many times over, would show here.
     const std::optional<long> peakKiB = peakResidentKiB(process().pid());
     if (!peakKiB) FAIL() << "no peak resident memory read";
@@ -510,7 +509,7 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
     else
         EXPECT_EQ(out.substr(end), "") << "output after the reports";
 
-    std::cout << "[observed] " << bad.name << ": " << frames << " frames in 1 s, peak " << *peakKiB / 1024
+    std::cout << "[observed] " << bad.name << ": peak " << *peakKiB / 1024
               << " MiB, status " << (status ? *status : -1) << std::endl;
 }
 
@@ -528,7 +527,7 @@ std::string standardErrorWithMesaDebug(const char* program, const Damage& damage
     damage(running.work);
     const Window window = running.start(program, {"MESA_DEBUG=1"});
     if (window == noWindow) return running.process().err();
-    EXPECT_GT(countFrames(running.display.connection(), window, 1s), 0) << "frames stopped";
+    EXPECT_TRUE(framesGoOn(running.display.connection(), window)) << "frames stopped";
     EXPECT_EQ(holdKeyUntilExit(running.display.connection(), window, XK_Escape, running.process()), 0);
     return running.process().err();
 }

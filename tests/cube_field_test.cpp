@@ -51,7 +51,7 @@ TEST_F(CubeField, WholeListingIsOutBeforeTheFirstFrameAndNothingAfter)
     const std::vector<glm::dvec3> positions = parseListing(atFirstFrame);
     EXPECT_EQ(positions.size(), 5000u);
 
-    EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+    EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
     expectCleanEscape(window);
     EXPECT_EQ(process().out(), atFirstFrame) << "printed more after the first frame";
 }

@@ -292,7 +292,7 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
 
     const Window window = start();
     ASSERT_NE(window, noWindow);
-    EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+    EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
     const Image image =
         texture.shows == Shows::fineDetail ? captureShowing(window, farFacePixels()) : captureFaceClear(window);
     std::array<Rgb, 4> face;

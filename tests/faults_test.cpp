@@ -133,7 +133,7 @@ protected:
     void expectRenderingAndCleanEscape(Window window)
     {
         ASSERT_NE(window, noWindow);
-        EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+        EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
         expectCleanEscape(window);
     }
 };

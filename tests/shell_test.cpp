@@ -57,7 +57,7 @@ TEST_P(Shell, OtherKeysLeaveItRunning)
     for (const unsigned long key : {XK_q, XK_space, XK_Return, XK_F4})
         pressKey(display.connection(), window, key, 150ms);
     EXPECT_TRUE(process().running());
-    EXPECT_GT(countFrames(display.connection(), window, 1s), 0) << "frames stopped";
+    EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
     expectCleanEscape(window);
 }
 
@@ -142,7 +142,7 @@ TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
     ASSERT_GT(size.height, height) << "not maximised vertically";
     const auto [maximised, maximisedName] = expectedAt(size);
     expectMatchesReference(captureOnceShowing(x, window, maximised), maximised, maximisedName);
-    EXPECT_GT(countFrames(x, window, 1s), 0) << "frames stopped";
+    EXPECT_TRUE(framesGoOn(x, window)) << "frames stopped";
     expectMatchesReference(capture(x, window), maximised, maximisedName + ", frames later");
     expectCleanEscape(window);
 }
