@@ -25,6 +25,9 @@ namespace {
 
 unsigned char byteAt(std::string_view file, std::size_t at) { return static_cast<unsigned char>(file[at]); }
 
+// The byte at `at`, or 0 past the end, as the JPEG decoder reads a file that ends early.
+unsigned char byteOrZero(std::string_view file, std::size_t at) { return at < file.size() ? byteAt(file, at) : 0; }
+
 // ---- PGM and PPM ----
 
 struct NetpbmHeader {
@@ -86,15 +89,14 @@ bool netpbmComplete(std::string_view file, const NetpbmHeader& header)
 // table has more than 256 codes.
 bool readHuffmanTables(std::string_view file, std::size_t at, bool (&defined)[2][4])
 {
-    const auto byte = [&](std::size_t i) { return i < file.size() ? byteAt(file, i) : 0; }; // 0 past the end, as the decoder reads
-    long left = (byte(at) << 8 | byte(at + 1)) - 2;
+    long left = (byteOrZero(file, at) << 8 | byteOrZero(file, at + 1)) - 2;
     at += 2;
     while (left > 0) {
-        const int tableClass = byte(at) >> 4;
-        const int number = byte(at) & 15;
+        const int tableClass = byteOrZero(file, at) >> 4;
+        const int number = byteOrZero(file, at) & 15;
         if (tableClass > 1 || number > 3) return true; // the decoder gives up here
         std::size_t codes = 0;
-        for (std::size_t i = 1; i <= 16; ++i) codes += byte(at + i);
+        for (std::size_t i = 1; i <= 16; ++i) codes += byteOrZero(file, at + i);
         if (codes > 256) return false;
         defined[tableClass][number] = true;
         at += 17 + codes;
@@ -108,13 +110,12 @@ bool readHuffmanTables(std::string_view file, std::size_t at, bool (&defined)[2]
 // DC table for a first DC scan and its AC table for an AC scan.
 bool scanTablesDefined(std::string_view file, std::size_t at, const bool (&defined)[2][4], bool progressive)
 {
-    const auto byte = [&](std::size_t i) { return i < file.size() ? byteAt(file, i) : 0; };
-    const std::size_t components = byte(at + 2);
+    const std::size_t components = byteOrZero(file, at + 2);
     const std::size_t spectralStart = at + 3 + 2 * components;
-    const bool dcScan = byte(spectralStart) == 0;
-    const bool firstScan = byte(spectralStart + 2) >> 4 == 0;
+    const bool dcScan = byteOrZero(file, spectralStart) == 0;
+    const bool firstScan = byteOrZero(file, spectralStart + 2) >> 4 == 0;
     for (std::size_t i = 0; i < components; ++i) {
-        const int tables = byte(at + 4 + 2 * i);
+        const int tables = byteOrZero(file, at + 4 + 2 * i);
         if (tables >> 4 > 3 || (tables & 15) > 3) return true; // the decoder gives up here
         const bool needsDc = !progressive || (dcScan && firstScan);
         const bool needsAc = !progressive || !dcScan;
@@ -272,8 +273,11 @@ std::optional<Picture> decodeSixteenBitNetpbm(const stbi_uc* bytes, int size, in
 std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelLimit)
 {
     if (file.empty() || file.size() > INT_MAX) return std::nullopt;
-    const std::optional<NetpbmHeader> netpbm = isNetpbm(file) ? netpbmHeader(file) : std::nullopt;
-    if (isNetpbm(file) && !(netpbm && netpbmComplete(file, *netpbm))) return std::nullopt;
+    std::optional<NetpbmHeader> netpbm;
+    if (isNetpbm(file)) {
+        netpbm = netpbmHeader(file);
+        if (!netpbm || !netpbmComplete(file, *netpbm)) return std::nullopt;
+    }
     if (!jpegTablesSound(file)) return std::nullopt;
 
     const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
