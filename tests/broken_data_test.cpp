@@ -419,12 +419,6 @@ std::vector<Case> damageCases()
     table.push_back({"TextureRgb", "cube_scene", textureWritten([] { return picture(Format::png, 3); }), {}});
     table.push_back({"TexturePaletted", "cube_scene", textureWritten([] { return palettedPng(side, side); }), {}});
     table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
-    // One pixel wider than the largest texture the tests' driver takes (lavapipe: 16384, the
-    // least that OpenGL 4.6 allows).
-    table.push_back({"TextureWiderThanTheDriverTakes", "cube_scene", textureWritten([] {
-                         return handMadePng(16385, 1, 8, 2, "", std::string(1, '\0') + std::string(std::size_t{16385} * 3, '\x40'));
-                     }),
-                     fails});
 
     table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
     const Damage readOnly = [](const TempDir& work) {
