@@ -48,6 +48,16 @@ std::string readDataFile(std::ifstream& file, std::uintmax_t limit)
     std::string content;
     if (!file.is_open()) return content;
     std::streambuf& buffer = *file.rdbuf();
+    // Room for what the file holds by now, if that is within the limit, so that a large file
+    // is not copied as it comes in. (A directory's end is no size: on ext4 it is the largest
+    // offset there is.)
+    const std::streamoff start = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+    if (start >= 0) {
+        const std::streamoff end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
+        buffer.pubseekpos(start, std::ios::in);
+        if (end > start && static_cast<std::uintmax_t>(end - start) <= limit)
+            content.reserve(static_cast<std::size_t>(end - start));
+    }
     std::array<char, 1 << 16> chunk{};
     for (;;) {
         std::streamsize got = 0;
