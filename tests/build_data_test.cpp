@@ -96,7 +96,7 @@ TEST(BuildFolder, AnEditOfEachDataFileReachesTheNextBuild)
     const fs::path build = scratch.path() / "build";
     copySourceTree(sourceDir(), source);
     cmake(scratch.path(), {"-S", source.string(), "-B", build.string(), "-G", BUILD_CMAKE_GENERATOR,
-                           "-DCMAKE_MAKE_PROGRAM=" BUILD_CMAKE_MAKE_PROGRAM, "-DBUILD_TESTS=OFF"});
+                           std::string("-DCMAKE_MAKE_PROGRAM=") + BUILD_CMAKE_MAKE_PROGRAM, "-DBUILD_TESTS=OFF"});
     if (HasFailure()) return;
     const std::vector<std::string> buildData = {"--build", build.string(), "--target", "data"};
     cmake(scratch.path(), buildData);

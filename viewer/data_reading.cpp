@@ -1,4 +1,5 @@
-// Data files are checked before they are opened: opening is where a FIFO blocks.
+// Data files are checked before they are opened (opening is where a FIFO blocks), and read no
+// further than the size limit, whatever the check found.
 #include "data_reading.h"
 
 #include <fcntl.h>
