@@ -66,8 +66,7 @@ Image readBack()
 int largestTextureSide(const VirtualDisplay& display)
 {
     useDisplayInProcess(display);
-    GLFWwindow* window = openWindow();
-    if (!window) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
+    if (!openWindow()) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
     int side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
     glfwTerminate();
