@@ -11,7 +11,8 @@ namespace harness {
 namespace fs = std::filesystem;
 
 fs::path sourceDir() { return HARNESS_SOURCE_DIR; }
-fs::path programPath(const std::string& name) { return fs::path(HARNESS_BINARY_DIR) / name; }
+fs::path buildDir() { return HARNESS_BINARY_DIR; }
+fs::path programPath(const std::string& name) { return buildDir() / name; }
 
 fs::path installedProgram(const std::string& name)
 {

@@ -8,6 +8,7 @@
 namespace harness {
 
 std::filesystem::path sourceDir();
+std::filesystem::path buildDir(); // the build tree's top, where the programs and their data files are
 std::filesystem::path programPath(const std::string& name); // an executable of the build tree
 
 // An installed program, found on PATH as a shell finds it; empty if there is none.

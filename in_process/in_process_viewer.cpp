@@ -63,4 +63,14 @@ Image readBack()
     return image;
 }
 
+int largestTextureSide(const VirtualDisplay& display)
+{
+    useDisplayInProcess(display);
+    if (!openWindow()) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
+    int side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    glfwTerminate();
+    return side;
+}
+
 } // namespace inProcess

@@ -49,4 +49,9 @@ private:
 // The back buffer as a window image (rows top-down).
 harness::Image readBack();
 
+// The driver's largest texture side (GL_MAX_TEXTURE_SIZE), asked of a window's context made
+// in this process on `display` as the programs make theirs, and gone again. Throws
+// std::runtime_error when no window or context can be made.
+int largestTextureSide(const harness::VirtualDisplay& display);
+
 } // namespace inProcess

@@ -11,13 +11,18 @@
 #include "running_program.h"
 
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +31,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -285,6 +291,47 @@ LogCheck firstLogCutToBuffer(const std::string& prefix)
 
 // ---- the tables ----
 
+// How the program is started once the damage is done, and its window once the first frame
+// shows: at once, unless the damage goes on while it starts.
+using Starter = std::function<Window(RunningProgram& run, const char* program, const SpawnOptions& options)>;
+
+Window startAtOnce(RunningProgram& run, const char* program, const SpawnOptions& options)
+{
+    return run.start(program, {}, options);
+}
+
+// The working directory's file `relative` grown to `size` bytes (zeros, which take no room
+// on the disk) while the program opens it: a write lease on the file holds the program's
+// open until the test gives the lease up, which it does once the file has grown. So the
+// program finds the file small when it looks at its size, and reads it grown. The kernel
+// tells the lease's holder of the open with SIGIO, which would end the test: a handler takes
+// it in (where ignoring it would pass on to the programs started later).
+Starter grownWhileOpened(const std::string& relative, std::uintmax_t size)
+{
+    return [relative, size](RunningProgram& run, const char* program, const SpawnOptions& options) {
+        struct sigaction takenIn {};
+        takenIn.sa_handler = [](int) {};
+        sigaction(SIGIO, &takenIn, nullptr);
+        const fs::path path = run.work.path() / relative;
+        const int file = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (file < 0 || fcntl(file, F_SETLEASE, F_WRLCK) != 0) {
+            ADD_FAILURE() << "no lease on " << path << ": " << std::strerror(errno);
+            if (file >= 0) close(file);
+            return noWindow;
+        }
+        run.spawn(program, {}, options);
+        // While an open waits, the lease reads as what it is to become.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (fcntl(file, F_GETLEASE) == F_WRLCK && run.process().running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_NE(fcntl(file, F_GETLEASE), F_WRLCK) << "the program did not open " << relative;
+        EXPECT_EQ(ftruncate(file, static_cast<off_t>(size)), 0) << std::strerror(errno);
+        fcntl(file, F_SETLEASE, F_UNLCK);
+        close(file);
+        return run.awaitWindow();
+    };
+}
+
 struct Case {
     std::string name;
     const char* program;
@@ -292,6 +339,7 @@ struct Case {
     std::vector<Report> reports;
     LogCheck checkLogs = everyLogSaysSomething;
     bool unprivileged = false; // file modes must apply, so not as root
+    Starter starter = startAtOnce;
 };
 
 void PrintTo(const Case& bad, std::ostream* out) { *out << bad.name; }
@@ -371,12 +419,6 @@ std::vector<Case> damageCases()
     table.push_back({"TextureRgb", "cube_scene", textureWritten([] { return picture(Format::png, 3); }), {}});
     table.push_back({"TexturePaletted", "cube_scene", textureWritten([] { return palettedPng(side, side); }), {}});
     table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
-    // One pixel wider than the largest texture the tests' driver takes (lavapipe: 16384, the
-    // least that OpenGL 4.6 allows).
-    table.push_back({"TextureWiderThanTheDriverTakes", "cube_scene", textureWritten([] {
-                         return handMadePng(16385, 1, 8, 2, "", std::string(1, '\0') + std::string(std::size_t{16385} * 3, '\x40'));
-                     }),
-                     fails});
 
     table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
     const Damage readOnly = [](const TempDir& work) {
@@ -405,7 +447,7 @@ std::string radiancePicture() { return radiance(64, 64, patternPixels(64, 64, 3)
 // limit; and pictures that Debian 12's decoder crashed on (a 16-bit PPM) or hung on (a
 // Radiance file cut short, here in a scanline's run-length data). Each is reported as a file
 // that cannot be read, or shows; several at once, each where the reports show it, on both
-// programs.
+// programs. And a shader that passes the limit only once the program has opened it.
 std::vector<Case> oddFileCases()
 {
     const std::vector<Report> everyReport = {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture};
@@ -426,6 +468,9 @@ std::vector<Case> oddFileCases()
         table.push_back({name + "OversizedShaderRadianceCutShort", program, oversizedAndCutShort, everyReport});
         table.push_back({name + "SixteenBitPpm1024", program, sixteenBitPpm, {}});
     }
+    // Within the limit when the program looks at its size, past it when the program reads it.
+    table.push_back({"VertexShaderGrownPastTheLimitWhileOpened", "cube_scene", [](const TempDir&) {}, unreadable,
+                     everyLogSaysSomething, false, grownWhileOpened(vertexShaderFile, dataFileSizeLimit + 1)});
     return table;
 }
 
@@ -486,7 +531,7 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
     }
     bad.damage(work);
 
-    const Window window = start(bad.program, {}, options);
+    const Window window = bad.starter(*this, bad.program, options);
     ASSERT_NE(window, noWindow);
     EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
     // A decoded 40 GB image, or a shader file held many times over, would show here.
@@ -545,10 +590,10 @@ TEST(MesaDebug, NormalStartRaisesNoGlError)
 
 // ---- reading and decoding, without a program ----
 
-// What each kind of file comes to through openDataFile, on a stream set to throw as the
-// shader's are, and through readDataFile, as the texture is read: opened and read whole, or
-// failed just as a file that is not there fails. A FIFO or a device read as a file would
-// block or never end here.
+// What each kind of file comes to through openDataFile and readDataFile, on a stream set to
+// throw, as the shader reads, and from the path, as the texture is read: opened and read
+// whole, or failed just as a file that is not there fails. A FIFO or a device read as a file
+// would block or never end here.
 TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
 {
     struct Kind {
@@ -587,7 +632,66 @@ TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
         }
         EXPECT_EQ(opened, kind.opens);
         if (kind.content) {
+            if (opened) {
+                EXPECT_EQ(readDataFile(file), *kind.content);
+            }
             EXPECT_EQ(readDataFile(path.c_str()), *kind.content);
+        }
+    }
+}
+
+// The read of an opened file stops at the limit however the file came to pass it: a file
+// that grew after its size was looked at (here between the open and the read, where a
+// writer of its own can be made to come in) is read no further than a file that was too
+// large to begin with, and ends as a file that cannot be opened, thrown on a stream set to
+// throw. Up to the limit, what the file grew by is read with the rest. The limit is large
+// enough for the bytes to come in several reads.
+TEST(DataFile, ReadStopsAtTheLimitHoweverTheFileGrows)
+{
+    constexpr std::uintmax_t limit = 300000;
+    struct Growth {
+        const char* name;
+        std::size_t atOpen;
+        std::size_t atRead;
+    };
+    const Growth growths[] = {
+        {"at the limit", limit, limit},
+        {"a byte over the limit", limit + 1, limit + 1},
+        {"grown to the limit", 10, limit},
+        {"grown a byte past the limit", 10, limit + 1},
+        {"grown far past the limit", limit, 4 * limit},
+    };
+    for (const Growth& growth : growths) {
+        SCOPED_TRACE(growth.name);
+        const bool fits = growth.atRead <= limit;
+        const std::string content = garbage(growth.atRead);
+        for (const bool throws : {false, true}) {
+            SCOPED_TRACE(throws ? "stream set to throw" : "stream not set to throw");
+            const TempDir work;
+            work.write("file", content.substr(0, growth.atOpen));
+            const std::string path = (work.path() / "file").string();
+            std::ifstream file;
+            if (throws) file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+            openDataFile(file, path.c_str());
+            ASSERT_TRUE(file.is_open());
+            std::ofstream(path, std::ios::binary | std::ios::app) << content.substr(growth.atOpen);
+            ASSERT_EQ(fs::file_size(path), growth.atRead);
+
+            std::optional<std::string> read;
+            std::string thrown;
+            try {
+                read = readDataFile(file, limit);
+            } catch (const std::ios_base::failure& e) {
+                thrown = e.what();
+            }
+            if (fits) {
+                EXPECT_TRUE(read == content) << (read ? std::to_string(read->size()) + " bytes read" : "threw " + thrown);
+                EXPECT_TRUE(file.good());
+            } else {
+                EXPECT_TRUE(read == (throws ? std::nullopt : std::optional<std::string>(""))) << "read more than the limit";
+                EXPECT_EQ(thrown, throws ? openFailureText() : "");
+                EXPECT_TRUE(file.fail());
+            }
         }
     }
 }

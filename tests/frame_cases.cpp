@@ -21,6 +21,10 @@ std::string oddWidthRgb() { return encoded(Format::png, 45, 60, 3, patternPixels
 std::string grey() { return encoded(Format::png, 50, 50, 1, patternPixels(50, 50, 1)); }
 std::string paletted() { return palettedPng(40, 56); }
 std::string sixteenBitPpm() { return sixteenBitNetpbm(64, 64, 3, patternPixels(64, 64, 3)); }
+// What a picture that shows is judged by when it is all one colour (as the limits' pictures
+// are, which must decode cheaply), and what one that is no picture leaves.
+std::string solidColour() { return solidColourPng(2, 2); }
+std::string noPicture() { return ""; }
 
 } // namespace
 
@@ -42,6 +46,8 @@ const std::vector<FrameCase>& frameCases()
         {"cube_scene_grey", "cube_scene", 0.0, grey},
         {"cube_scene_paletted", "cube_scene", 0.0, paletted},
         {"cube_scene_16_bit_ppm", "cube_scene", 0.0, sixteenBitPpm},
+        {"cube_scene_solid_colour", "cube_scene", 0.0, solidColour},
+        {"cube_scene_no_picture", "cube_scene", 0.0, noPicture},
     };
     return cases;
 }
@@ -51,6 +57,13 @@ FrameCase stoppedClockFrame(const std::string& program)
     for (const FrameCase& frame : frameCases())
         if (frame.program == program && frame.lightTime == 0.0 && !frame.texture) return frame;
     throw std::invalid_argument("no frame of " + program + " at light time 0");
+}
+
+FrameCase namedFrame(const std::string& name)
+{
+    for (const FrameCase& frame : frameCases())
+        if (frame.name == name) return frame;
+    throw std::invalid_argument("no frame named " + name);
 }
 
 std::filesystem::path referencePath(const FrameCase& frame)

@@ -27,6 +27,9 @@ const std::vector<FrameCase>& frameCases();
 // time 0, and for cube_field the field of chosenClock.
 FrameCase stoppedClockFrame(const std::string& program);
 
+// The case of that name; throws std::invalid_argument if there is none.
+FrameCase namedFrame(const std::string& name);
+
 std::filesystem::path referencePath(const FrameCase& frame);
 
 // The content of test.png for the frame, if not the shipped one.

@@ -1,5 +1,5 @@
-// Reading the reference pictures, and the test's verdict with the pictures it leaves when it
-// fails.
+// Reading the reference pictures, the test's verdict with the pictures it leaves when it
+// fails, and the capture of a window showing a reference.
 #include "frame_verdict.h"
 
 #include "frame_comparison.h"
@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <chrono>
 #include <cstddef>
 #include <iostream>
 
 using namespace harness;
+using namespace std::chrono_literals;
 
 namespace testSupport {
 
@@ -48,6 +50,20 @@ void expectMatchesReference(const Image& frame, const Image& reference, const st
     if (frame.writePng(framePath) && marked.writePng(differencePath))
         std::cout << "[frame] " << framePath.string() << "\n[difference] " << differencePath.string()
                   << " (red: differing, yellow: changed within the tolerance)" << std::endl;
+}
+
+Image captureOnceShowing(Display* x, Window window, const Image& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    Image image;
+    do {
+        waitForFrames(x, window, 1, 1s);
+        image = capture(x, window);
+        if (image.width == expected.width && image.height == expected.height &&
+            compareFrames(image, expected, frameTolerance).differing <= frameTolerance.pixels)
+            break;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return image;
 }
 
 } // namespace testSupport

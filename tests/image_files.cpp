@@ -90,6 +90,15 @@ std::string palettedPng(int width, int height)
                        pngChunk("PLTE", palette), rows);
 }
 
+std::string solidColourPng(std::uint32_t width, std::uint32_t height)
+{
+    const std::string row(1 + (static_cast<std::size_t>(width) + 7) / 8, '\0'); // filter type none, index 0 throughout
+    std::string rows;
+    rows.reserve(row.size() * height);
+    for (std::uint32_t y = 0; y < height; ++y) rows += row;
+    return handMadePng(width, height, 1, 3, pngChunk("PLTE", "\xc8\x3c\x1e"), rows);
+}
+
 std::string sixteenBitNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
     std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";

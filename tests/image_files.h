@@ -31,6 +31,10 @@ std::vector<unsigned char> patternPixels(int width, int height, int channels);
 // The pattern's four colours as a palette, in diagonal bands of 4-pixel squares.
 std::string palettedPng(int width, int height);
 
+// One colour, an orange red, all over: a PNG of 1-bit palette indices, whose rows compress to
+// almost nothing and decode fast, so that even a picture of 64 Mi pixels takes some 8 KB.
+std::string solidColourPng(std::uint32_t width, std::uint32_t height);
+
 // A binary PGM (1 channel) or PPM (3) with 16 bits a sample: each byte v of `pixels` as the
 // sample v * 256 plus a low byte that a decoder must drop.
 std::string sixteenBitNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels);

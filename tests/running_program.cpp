@@ -28,7 +28,7 @@ void RunningProgram::spawn(const std::string& name, const std::vector<std::strin
 {
     std::vector<std::string> environment = programEnvironment(&display);
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    program.emplace(programPath(name), work.path(), environment, options);
+    program.emplace(programPath(name), workingDirectory, environment, options);
 }
 
 Window RunningProgram::awaitWindow(FirstFrame first)

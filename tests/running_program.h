@@ -1,5 +1,6 @@
 // The real program under test, run as a user runs it: on a private display of its own, in
-// a scratch copy of the data files, waited for until its first frame shows, ended with Escape.
+// a scratch copy of the data files (or a folder the test chooses), waited for until its
+// first frame shows, ended with Escape.
 #pragma once
 
 #include "harness.h"
@@ -24,8 +25,8 @@ class RunningProgram {
 public:
     RunningProgram(); // copies the data files into `work`
 
-    // Starts the program in `work` on `display` with the OpenGL 4.6 driver, `extraEnvironment`
-    // added to the display's variables.
+    // Starts the program in `workingDirectory` on `display` with the OpenGL 4.6 driver,
+    // `extraEnvironment` added to the display's variables.
     void spawn(const std::string& name, const std::vector<std::string>& extraEnvironment = {},
                const harness::SpawnOptions& options = {});
     // The program's window once its first frame shows; a failure if the window or the frame
@@ -44,6 +45,7 @@ public:
 
     harness::VirtualDisplay display;
     harness::TempDir work;
+    std::filesystem::path workingDirectory = work.path(); // where the program starts, unless a test chooses another
     std::optional<harness::Process> program; // reset() ends it early
 };
 

@@ -5,7 +5,6 @@
 #include "fixed_clock.h"
 #include "fixed_scenes.h"
 #include "frame_cases.h"
-#include "frame_comparison.h"
 #include "frame_verdict.h"
 #include "harness.h"
 #include "running_program.h"
@@ -72,23 +71,6 @@ Image inLowerLeftOfBlack(const Image& picture, Size size)
     for (int row = 0; row < picture.height; ++row)
         std::copy_n(&picture.rgb[row * rowBytes], rowBytes,
                     &image.rgb[static_cast<std::size_t>(size.height - picture.height + row) * size.width * 3]);
-    return image;
-}
-
-// The window's content once it shows `expected`, captured after each frame it presents
-// (the first presentations after a resize may still be of the old size); the last capture
-// if it does not within the time.
-Image captureOnceShowing(Display* x, Window window, const Image& expected)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    Image image;
-    do {
-        waitForFrames(x, window, 1, 1s);
-        image = capture(x, window);
-        if (image.width == expected.width && image.height == expected.height &&
-            compareFrames(image, expected, frameTolerance).differing <= frameTolerance.pixels)
-            break;
-    } while (std::chrono::steady_clock::now() < deadline);
     return image;
 }
 

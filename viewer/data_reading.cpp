@@ -1,4 +1,5 @@
-// Data files are checked before they are opened: opening is where a FIFO blocks.
+// Data files are checked before they are opened (opening is where a FIFO blocks), and read no
+// further than the size limit, whatever the check found.
 #include "data_reading.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <ios>
+#include <streambuf>
 
 namespace {
 
@@ -40,15 +42,43 @@ void openDataFile(std::ifstream& file, const char* path)
         file.setstate(std::ios::failbit); // what a failed open does, down to the exception's text
 }
 
+// Read through the stream's buffer, which leaves the stream's state alone: reaching the end
+// fails a stream's own read, and the shader's streams throw on failbit.
+std::string readDataFile(std::ifstream& file, std::uintmax_t limit)
+{
+    std::string content;
+    if (!file.is_open()) return content;
+    std::streambuf& buffer = *file.rdbuf();
+    // Room for what the file holds by now, if that is within the limit, so that a large file
+    // is not copied as it comes in. (A directory's end is no size: on ext4 it is the largest
+    // offset there is.)
+    const std::streamoff start = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+    if (start >= 0) {
+        const std::streamoff end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
+        buffer.pubseekpos(start, std::ios::in);
+        if (end > start && static_cast<std::uintmax_t>(end - start) <= limit)
+            content.reserve(static_cast<std::size_t>(end - start));
+    }
+    std::array<char, 1 << 16> chunk{};
+    for (;;) {
+        std::streamsize got = 0;
+        try {
+            got = buffer.sgetn(chunk.data(), chunk.size());
+        } catch (const std::ios_base::failure&) {
+            got = 0; // the buffer's report of a failed read: the content ends here
+        }
+        if (got <= 0) return content;
+        if (static_cast<std::uintmax_t>(got) > limit - content.size()) {
+            file.setstate(std::ios::failbit);
+            return {};
+        }
+        content.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
 std::string readDataFile(const char* path)
 {
     std::ifstream file;
     openDataFile(file, path);
-    std::string content;
-    std::array<char, 1 << 16> chunk{};
-    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-        content.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
-        if (content.size() > dataFileSizeLimit) return {};
-    }
-    return content;
+    return readDataFile(file);
 }

@@ -18,6 +18,13 @@ inline constexpr std::uintmax_t dataFileSizeLimit = std::uintmax_t{256} << 20;
 // stream is set to throw on failbit.
 void openDataFile(std::ifstream& file, const char* path);
 
-// The file's whole content, read through openDataFile; empty if it cannot be read or is
-// larger than the limit after all (a file that grows while it is read).
+// What is left of a file that openDataFile opened, read up to `limit` bytes: a file that
+// grows while it is read, or yields more than its size said, is never taken in whole. Past
+// the limit the content is empty and the stream fails, throwing if it is set to throw on
+// failbit, just as when the file cannot be opened. A stream that is not open yields nothing;
+// an error while reading (as a directory gives) ends what the file yields, and fails nothing.
+std::string readDataFile(std::ifstream& file, std::uintmax_t limit = dataFileSizeLimit);
+
+// The file's whole content, opened by openDataFile and read by the function above; empty if
+// it cannot be read or holds more than dataFileSizeLimit bytes after all.
 std::string readDataFile(const char* path);

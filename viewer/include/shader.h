@@ -11,8 +11,8 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <utility>
 
 class Shader {
 public:
@@ -29,16 +29,15 @@ public:
         try {
             openDataFile(vShaderFile, vertexPath);
             openDataFile(fShaderFile, fragmentPath);
-            // The string streams do not throw: a file that opens but yields nothing
-            // leaves its source empty and fails at compile time instead.
-            std::stringstream vShaderStream;
-            std::stringstream fShaderStream;
-            vShaderStream << vShaderFile.rdbuf();
-            fShaderStream << fShaderFile.rdbuf();
+            // Each read whole but bounded, as the texture is: a source that grows past the
+            // size limit while it is read throws as an unopenable one does. A file that
+            // opens but yields nothing leaves its source empty and fails at compile time.
+            std::string vertexSource = readDataFile(vShaderFile);
+            std::string fragmentSource = readDataFile(fShaderFile);
             vShaderFile.close();
             fShaderFile.close();
-            vertexCode = vShaderStream.str();
-            fragmentCode = fShaderStream.str();
+            vertexCode = std::move(vertexSource);
+            fragmentCode = std::move(fragmentSource);
         } catch (const std::ios_base::failure& e) {
             std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
         }
