@@ -139,7 +139,7 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     std::optional<Frame> framed = frameOf(x, window);
     ASSERT_TRUE(framed) << "not in a window manager's frame";
     const FrameExtents sides = framed->extents;
-    EXPECT_GT(sides.top, std::max({sides.left, sides.right, sides.bottom})) << "no title bar above the window";
+    ASSERT_GT(sides.top, std::max({sides.left, sides.right, sides.bottom})) << "no title bar above the window";
     const Placement client = placementOf(x, window);
     EXPECT_EQ(client.x, framed->placement.x + sides.left);
     EXPECT_EQ(client.y, framed->placement.y + sides.top);
@@ -191,6 +191,7 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     framed = frameOf(x, window);
     ASSERT_TRUE(framed) << "no longer in a frame once maximised";
     click(x, closeButton(*framed));
+    SCOPED_TRACE("after a click on the close button");
     expectCleanExit();
 }
 
