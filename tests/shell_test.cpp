@@ -148,18 +148,16 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     EXPECT_EQ(visibleName(x, window), "title") << "the name in the title bar";
 
     // Moved up and to the left, leaving room to enlarge it on the 1920 x 1080 screen.
-    const Point grip = titleBar(*framed);
-    const Point moved{grip.x - 200, grip.y - 100};
-    drag(x, grip, moved);
+    constexpr Point moveBy{-200, -100};
     const Placement before = framed->placement;
-    const auto wentThere = [&](const std::optional<Frame>& f) {
-        return f && f->placement.x == before.x - 200 && f->placement.y == before.y - 100;
-    };
-    framed = frameOnce(x, window, wentThere);
-    ASSERT_TRUE(wentThere(framed)) << "not moved by a drag of the title bar from " << before.x << ", " << before.y
-                                   << (framed ? " to " + std::to_string(framed->placement.x) + ", " +
-                                                    std::to_string(framed->placement.y)
-                                              : std::string(", not framed"));
+    const Point grip = titleBar(*framed);
+    drag(x, grip, {grip.x + moveBy.x, grip.y + moveBy.y});
+    framed = frameOnce(x, window, [&](const std::optional<Frame>& f) {
+        return f && f->placement.x == before.x + moveBy.x && f->placement.y == before.y + moveBy.y;
+    });
+    ASSERT_TRUE(framed) << "no longer in a frame after a drag of its title bar";
+    ASSERT_EQ(framed->placement.x, before.x + moveBy.x) << "not moved by a drag of the title bar";
+    ASSERT_EQ(framed->placement.y, before.y + moveBy.y) << "not moved by a drag of the title bar";
     EXPECT_TRUE(framesGoOn(x, window)) << "frames stopped after the move";
     expectMatchesReference(captureOnceShowing(x, window, reference), reference, std::string(frame.name) + ", moved");
 
@@ -170,19 +168,22 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
                              std::to_string(size.height) + " window, black around it"};
     };
 
+    // Enlarged to other proportions than the picture's, taller too.
+    constexpr Point growBy{300, 200};
+    constexpr Size enlargedSize{width + growBy.x, height + growBy.y};
     const Point corner = bottomRightCorner(*framed);
-    drag(x, corner, {corner.x + 300, corner.y + 200});
-    Size size = sizeOnce(x, window, [](Size s) { return s.width == width + 300 && s.height == height + 200; });
-    ASSERT_EQ(size.width, width + 300) << "not resized by a drag of the frame's corner";
-    ASSERT_EQ(size.height, height + 200) << "not resized by a drag of the frame's corner";
+    drag(x, corner, {corner.x + growBy.x, corner.y + growBy.y});
+    Size size = sizeOnce(x, window, [&](Size s) { return s.width == enlargedSize.width && s.height == enlargedSize.height; });
+    ASSERT_EQ(size.width, enlargedSize.width) << "not resized by a drag of the frame's corner";
+    ASSERT_EQ(size.height, enlargedSize.height) << "not resized by a drag of the frame's corner";
     const auto [enlarged, enlargedName] = expectedAt(size);
     expectMatchesReference(captureOnceShowing(x, window, enlarged), enlarged, enlargedName);
 
     requestMaximize(x, window, Maximize::horizontally);
     requestMaximize(x, window, Maximize::vertically);
-    size = sizeOnce(x, window, [](Size s) { return s.width > width + 300 && s.height > height + 200; });
-    ASSERT_GT(size.width, width + 300) << "not maximised horizontally";
-    ASSERT_GT(size.height, height + 200) << "not maximised vertically";
+    size = sizeOnce(x, window, [&](Size s) { return s.width > enlargedSize.width && s.height > enlargedSize.height; });
+    ASSERT_GT(size.width, enlargedSize.width) << "not maximised horizontally";
+    ASSERT_GT(size.height, enlargedSize.height) << "not maximised vertically";
     const auto [maximised, maximisedName] = expectedAt(size);
     expectMatchesReference(captureOnceShowing(x, window, maximised), maximised, maximisedName);
     EXPECT_TRUE(framesGoOn(x, window)) << "frames stopped";

@@ -18,16 +18,16 @@ namespace testSupport {
 
 namespace {
 
-// Whether the window manager has put `window` into a frame of its own.
-bool framed(Display* x, Window window)
+// The window's parent; noWindow for a window the server no longer has.
+Window parentOf(Display* x, Window window)
 {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return false;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return noWindow;
     if (children) XFree(children);
-    return parent != root;
+    return parent;
 }
 
 } // namespace
@@ -55,7 +55,7 @@ WindowManager::WindowManager(const VirtualDisplay& display)
         XFlush(x);
         for (int i = 0; i < 10 && !ready; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ready = framed(x, probe);
+            ready = parentOf(x, probe) != DefaultRootWindow(x);
         }
     }
     XDestroyWindow(x, probe);
@@ -77,13 +77,9 @@ Placement placementOf(Display* x, Window window)
 std::optional<Frame> frameOf(Display* x, Window window)
 {
     Window frame = window;
-    for (Window parent = window; parent != DefaultRootWindow(x);) {
+    for (Window parent = parentOf(x, window); parent != DefaultRootWindow(x); parent = parentOf(x, frame)) {
+        if (parent == noWindow) return std::nullopt;
         frame = parent;
-        Window root = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x, frame, &root, &parent, &children, &count)) return std::nullopt;
-        if (children) XFree(children);
     }
     if (frame == window) return std::nullopt;
 
@@ -113,8 +109,8 @@ Point bottomRightCorner(const Frame& frame)
 }
 
 // The system's settings give the title bar the buttons "NLIMC" (the close button last) in the
-// Clearlooks theme, whose buttons are 12 pixels wide and end 5 pixels short of the frame's
-// right edge.
+// Clearlooks theme, whose 12-pixel buttons end 4 pixels short of the frame's right edge, 5
+// with the border that a window that is not maximised has.
 Point closeButton(const Frame& frame)
 {
     return {frame.placement.x + frame.placement.width - 11, frame.placement.y + static_cast<int>(frame.extents.top / 2)};
