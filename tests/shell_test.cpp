@@ -173,7 +173,8 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     constexpr Size enlargedSize{width + growBy.x, height + growBy.y};
     const Point corner = bottomRightCorner(*framed);
     drag(x, corner, {corner.x + growBy.x, corner.y + growBy.y});
-    Size size = sizeOnce(x, window, [&](Size s) { return s.width == enlargedSize.width && s.height == enlargedSize.height; });
+    Size size =
+        sizeOnce(x, window, [&](Size s) { return s.width == enlargedSize.width && s.height == enlargedSize.height; });
     ASSERT_EQ(size.width, enlargedSize.width) << "not resized by a drag of the frame's corner";
     ASSERT_EQ(size.height, enlargedSize.height) << "not resized by a drag of the frame's corner";
     const auto [enlarged, enlargedName] = expectedAt(size);

@@ -30,6 +30,9 @@ Window parentOf(Display* x, Window window)
     return parent;
 }
 
+// Halfway down the title bar, which is the frame's top extent.
+int titleBarMiddle(const Frame& frame) { return frame.placement.y + static_cast<int>(frame.extents.top / 2); }
+
 } // namespace
 
 WindowManager::WindowManager(const VirtualDisplay& display)
@@ -98,10 +101,7 @@ std::optional<Frame> frameOf(Display* x, Window window)
     return found;
 }
 
-Point titleBar(const Frame& frame)
-{
-    return {frame.placement.x + frame.placement.width / 2, frame.placement.y + static_cast<int>(frame.extents.top / 2)};
-}
+Point titleBar(const Frame& frame) { return {frame.placement.x + frame.placement.width / 2, titleBarMiddle(frame)}; }
 
 Point bottomRightCorner(const Frame& frame)
 {
@@ -113,7 +113,7 @@ Point bottomRightCorner(const Frame& frame)
 // with the border that a window that is not maximised has.
 Point closeButton(const Frame& frame)
 {
-    return {frame.placement.x + frame.placement.width - 11, frame.placement.y + static_cast<int>(frame.extents.top / 2)};
+    return {frame.placement.x + frame.placement.width - 11, titleBarMiddle(frame)};
 }
 
 std::string visibleName(Display* x, Window window)
