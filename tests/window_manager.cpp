@@ -95,7 +95,7 @@ std::optional<Frame> frameOf(Display* x, Window window)
                            &format, &count, &after, &data) == Success &&
         data && format == 32 && count == 4) {
         const long* sides = reinterpret_cast<const long*>(data);
-        found = Frame{frame, placementOf(x, frame), {sides[0], sides[1], sides[2], sides[3]}};
+        found = Frame{placementOf(x, frame), {sides[0], sides[1], sides[2], sides[3]}};
     }
     if (data) XFree(data);
     return found;

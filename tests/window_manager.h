@@ -1,4 +1,4 @@
-// A real window manager on a test's private display, Debian's openbox with its own settings,
+// A real window manager on a test's private display, Debian's openbox with the system's settings,
 // the frame it puts a window in, and the requests a user makes of it.
 #pragma once
 
@@ -36,7 +36,6 @@ struct FrameExtents {
 // children, where it is placed, and its extents. nullopt if the window is not in a frame
 // (it is the root's child itself) or the window manager tells no extents.
 struct Frame {
-    harness::Window window;
     Placement placement;
     FrameExtents extents;
 };
