@@ -137,7 +137,7 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     expectMatchesReference(captureOnceShowing(x, window, reference), reference, frame.name);
 
     std::optional<Frame> framed = frameOf(x, window);
-    ASSERT_TRUE(framed) << "not in a window manager's frame";
+    if (!framed) FAIL() << "not in a window manager's frame";
     const FrameExtents sides = framed->extents;
     ASSERT_GT(sides.top, std::max({sides.left, sides.right, sides.bottom})) << "no title bar above the window";
     const Placement client = placementOf(x, window);
@@ -155,7 +155,7 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     framed = frameOnce(x, window, [&](const std::optional<Frame>& f) {
         return f && f->placement.x == before.x + moveBy.x && f->placement.y == before.y + moveBy.y;
     });
-    ASSERT_TRUE(framed) << "no longer in a frame after a drag of its title bar";
+    if (!framed) FAIL() << "no longer in a frame after a drag of its title bar";
     ASSERT_EQ(framed->placement.x, before.x + moveBy.x) << "not moved by a drag of the title bar";
     ASSERT_EQ(framed->placement.y, before.y + moveBy.y) << "not moved by a drag of the title bar";
     EXPECT_TRUE(framesGoOn(x, window)) << "frames stopped after the move";
@@ -191,7 +191,7 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     expectMatchesReference(capture(x, window), maximised, maximisedName + ", frames later");
 
     framed = frameOf(x, window);
-    ASSERT_TRUE(framed) << "no longer in a frame once maximised";
+    if (!framed) FAIL() << "no longer in a frame once maximised";
     click(x, closeButton(*framed));
     SCOPED_TRACE("after a click on the close button");
     expectCleanExit();
