@@ -1,5 +1,5 @@
 // The program's window through Xlib: found by _NET_WM_PID, read with XGetImage, its frames
-// counted by XDamage, keys sent with XTest.
+// counted by XDamage, keys and the mouse driven by XTest.
 #include "window.h"
 
 #include <X11/Xlib.h>
@@ -238,6 +238,26 @@ std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long key
     keyUp(x, keysym);
     return status;
 }
+
+void drag(Display* x, Point from, Point to)
+{
+    constexpr int steps = 10;
+    constexpr unsigned int left = 1;
+    XTestFakeMotionEvent(x, -1, from.x, from.y, CurrentTime);
+    XTestFakeButtonEvent(x, left, True, CurrentTime);
+    XFlush(x);
+    for (int step = 1; step <= steps; ++step) {
+        std::this_thread::sleep_for(20ms);
+        XTestFakeMotionEvent(x, -1, from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps,
+                             CurrentTime);
+        XFlush(x);
+    }
+    std::this_thread::sleep_for(20ms);
+    XTestFakeButtonEvent(x, left, False, CurrentTime);
+    XFlush(x);
+}
+
+void click(Display* x, Point at) { drag(x, at, at); }
 
 void requestClose(Display* x, Window window)
 {

@@ -1,6 +1,6 @@
 // The program's window seen from outside, as a person meets it: found by its process,
-// its title and size, its pixels, the frames it presents, keys pressed in it and the
-// window manager's close request.
+// its title and size, its pixels, the frames it presents, keys pressed in it, the mouse and
+// the window manager's close request.
 #pragma once
 
 #include "display.h"
@@ -65,6 +65,16 @@ void keyUp(Display* x, unsigned long keysym);
 // key however long its frames take. Returns the process's wait() result.
 std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
                                     std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// A point on the screen, in the root window's coordinates.
+struct Point {
+    int x, y;
+};
+
+// The left mouse button pressed at `from`, the pointer moved to `to` in steps as a hand moves
+// it, and the button let go there.
+void drag(Display* x, Point from, Point to);
+void click(Display* x, Point at);
 
 // The close request a window manager sends: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
 void requestClose(Display* x, Window window);

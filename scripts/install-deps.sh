@@ -15,8 +15,9 @@ run=(
   libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
   xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
-# evilwm: a real window manager, of few packages, for the test that enlarges the window.
-test=(libgtest-dev zlib1g-dev faketime evilwm)
+# openbox: a real window manager that draws frames with title bars, for the tests of the
+# window as it shows one.
+test=(libgtest-dev zlib1g-dev faketime openbox)
 bench=(libbenchmark-dev)
 # clang and its sanitizer runtimes with libFuzzer, for the fuzz target: the release's own
 # version of each (14 on Debian 12, 19 on Debian 13).

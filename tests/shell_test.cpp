@@ -1,6 +1,6 @@
-// The window and its life as a user meets them: title, size, keys, close request, the
-// picture in a window enlarged under a window manager, and what happens when there is no
-// display or no OpenGL 4.6.
+// The window and its life as a user meets them: title, size, keys, close request, its frame
+// under a window manager and the picture in it moved, enlarged and closed from there, and
+// what happens when there is no display or no OpenGL 4.6.
 #include "camera.h"
 #include "fixed_clock.h"
 #include "fixed_scenes.h"
@@ -74,27 +74,41 @@ Image inLowerLeftOfBlack(const Image& picture, Size size)
     return image;
 }
 
-// The window's size once `enlarged` holds for it, or at the end of the time.
-template <typename Enlarged>
-Size sizeOnce(Display* x, Window window, Enlarged enlarged)
+// What `read` gives once `holds` holds for it, or at the end of the time: the window manager
+// moves and resizes the window in its own time.
+template <typename Read, typename Holds>
+auto readOnce(Read read, Holds holds)
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    Size size = windowSize(x, window);
-    while (!enlarged(size) && std::chrono::steady_clock::now() < deadline) {
+    auto value = read();
+    while (!holds(value) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
-        size = windowSize(x, window);
+        value = read();
     }
-    return size;
+    return value;
 }
 
-// Enlarged by a real window manager, the window keeps its picture at 1280 x 720, in the same
-// proportions, in its lower-left corner; the rest is black, and frames keep coming. Maximised
-// horizontally first, it has proportions other than the picture's (maximised both ways it
-// has the screen's, which are the picture's own), where a projection that followed the
-// window would show; then vertically as well, where a picture kept at the top would. With
-// the clocks stopped every frame is the one drawn with the light at time 0 (cube_field's of
-// the chosen clock's field): the whole-frame tests' reference.
-TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
+template <typename Holds>
+Size sizeOnce(Display* x, Window window, Holds holds)
+{
+    return readOnce([&] { return windowSize(x, window); }, holds);
+}
+
+template <typename Holds>
+std::optional<Frame> frameOnce(Display* x, Window window, Holds holds)
+{
+    return readOnce([&] { return frameOf(x, window); }, holds);
+}
+
+// Under a window manager that draws frames, as a user meets the window: in a frame with a
+// title bar above it that shows its name; moved by a drag of the title bar, it goes on drawing
+// where it went; enlarged by a drag of the frame's corner, to proportions other than the
+// picture's, and then maximised as a task bar asks, it keeps its picture at 1280 x 720 in its
+// lower-left corner, black around it (a projection that followed the window, or a picture
+// kept at the top, would show); the close button ends the program with status 0. With the
+// clocks stopped every frame is the one drawn with the light at time 0 (cube_field's of the
+// chosen clock's field): the whole-frame tests' reference.
+TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
 {
     const WindowManager manager(display);
     const Window window = start(GetParam(), frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
@@ -104,6 +118,31 @@ TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
     const Image reference = readPng(referencePath(frame));
     expectMatchesReference(captureOnceShowing(x, window, reference), reference, frame.name);
 
+    std::optional<Frame> framed = frameOf(x, window);
+    if (!framed) FAIL() << "not in a window manager's frame";
+    const FrameExtents sides = framed->extents;
+    ASSERT_GT(sides.top, std::max({sides.left, sides.right, sides.bottom})) << "no title bar above the window";
+    const Placement client = placementOf(x, window);
+    EXPECT_EQ(client.x, framed->placement.x + sides.left);
+    EXPECT_EQ(client.y, framed->placement.y + sides.top);
+    EXPECT_EQ(framed->placement.width, sides.left + width + sides.right);
+    EXPECT_EQ(framed->placement.height, sides.top + height + sides.bottom);
+    EXPECT_EQ(visibleName(x, window), "title") << "the name in the title bar";
+
+    // Moved up and to the left, leaving room to enlarge it on the 1920 x 1080 screen.
+    constexpr Point moveBy{-200, -100};
+    const Placement before = framed->placement;
+    const Point grip = titleBar(*framed);
+    drag(x, grip, {grip.x + moveBy.x, grip.y + moveBy.y});
+    framed = frameOnce(x, window, [&](const std::optional<Frame>& f) {
+        return f && f->placement.x == before.x + moveBy.x && f->placement.y == before.y + moveBy.y;
+    });
+    if (!framed) FAIL() << "no longer in a frame after a drag of its title bar";
+    ASSERT_EQ(framed->placement.x, before.x + moveBy.x) << "not moved by a drag of the title bar";
+    ASSERT_EQ(framed->placement.y, before.y + moveBy.y) << "not moved by a drag of the title bar";
+    EXPECT_TRUE(framesGoOn(x, window)) << "frames stopped after the move";
+    expectMatchesReference(captureOnceShowing(x, window, reference), reference, std::string(frame.name) + ", moved");
+
     // What the window ought to show at `size`, and its name in a failure.
     const auto expectedAt = [&](Size size) {
         return std::pair{inLowerLeftOfBlack(reference, size),
@@ -111,22 +150,33 @@ TEST_P(Shell, EnlargedWindowKeepsThePictureInItsLowerLeftCorner)
                              std::to_string(size.height) + " window, black around it"};
     };
 
-    requestMaximize(x, window, Maximize::horizontally);
-    Size size = sizeOnce(x, window, [](Size s) { return s.width > width; });
-    ASSERT_GT(size.width, width) << "not maximised horizontally";
-    ASSERT_EQ(size.height, height) << "maximised vertically too";
-    const auto [widened, widenedName] = expectedAt(size);
-    expectMatchesReference(captureOnceShowing(x, window, widened), widened, widenedName);
+    // Enlarged to other proportions than the picture's, taller too.
+    constexpr Point growBy{300, 200};
+    constexpr Size enlargedSize{width + growBy.x, height + growBy.y};
+    const Point corner = bottomRightCorner(*framed);
+    drag(x, corner, {corner.x + growBy.x, corner.y + growBy.y});
+    Size size =
+        sizeOnce(x, window, [&](Size s) { return s.width == enlargedSize.width && s.height == enlargedSize.height; });
+    ASSERT_EQ(size.width, enlargedSize.width) << "not resized by a drag of the frame's corner";
+    ASSERT_EQ(size.height, enlargedSize.height) << "not resized by a drag of the frame's corner";
+    const auto [enlarged, enlargedName] = expectedAt(size);
+    expectMatchesReference(captureOnceShowing(x, window, enlarged), enlarged, enlargedName);
 
+    requestMaximize(x, window, Maximize::horizontally);
     requestMaximize(x, window, Maximize::vertically);
-    size = sizeOnce(x, window, [](Size s) { return s.width > width && s.height > height; });
-    ASSERT_GT(size.width, width) << "no longer maximised horizontally";
-    ASSERT_GT(size.height, height) << "not maximised vertically";
+    size = sizeOnce(x, window, [&](Size s) { return s.width > enlargedSize.width && s.height > enlargedSize.height; });
+    ASSERT_GT(size.width, enlargedSize.width) << "not maximised horizontally";
+    ASSERT_GT(size.height, enlargedSize.height) << "not maximised vertically";
     const auto [maximised, maximisedName] = expectedAt(size);
     expectMatchesReference(captureOnceShowing(x, window, maximised), maximised, maximisedName);
     EXPECT_TRUE(framesGoOn(x, window)) << "frames stopped";
     expectMatchesReference(capture(x, window), maximised, maximisedName + ", frames later");
-    expectCleanEscape(window);
+
+    framed = frameOf(x, window);
+    if (!framed) FAIL() << "no longer in a frame once maximised";
+    click(x, closeButton(*framed));
+    SCOPED_TRACE("after a click on the close button");
+    expectCleanExit();
 }
 
 // Start-up failures: one line on standard output, status 1, nothing on standard error.
