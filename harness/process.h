@@ -5,6 +5,7 @@
 
 #include "temp_dir.h"
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -39,9 +40,10 @@ constexpr int discardedOutput = -3; // standard output to /dev/null
 constexpr int captureOutput = -2;   // standard output to a file, read back with out()
 constexpr int closedOutput = -1;    // the child starts with descriptor 1 closed
 struct SpawnOptions {
-    std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
-    int standardOutput = captureOutput; // one of the three above, or a descriptor to hand over
-    std::vector<std::string> arguments; // after the program's own name, which is argv[0]
+    std::optional<User> user;            // drop to this user before the program starts, which runs a copy of it
+    int standardOutput = captureOutput;  // one of the three above, or a descriptor to hand over
+    std::vector<std::string> arguments;  // after the program's own name, which is argv[0]
+    std::optional<rlim_t> fileSizeLimit; // bytes, for every file the child writes, as `ulimit -f` sets it
 };
 
 // A child process started in a given working directory and environment, its standard

@@ -1,7 +1,10 @@
 // Faults of the world around the programs: the X server dying under them, Escape and the
-// close request in one frame, and cube_field's standard output closed, full, slow or
-// abandoned. (No display and no OpenGL 4.6 are in shell_test.)
+// close request in one frame, and cube_field's standard output closed, full, size-limited,
+// slow or abandoned. (No display and no OpenGL 4.6 are in shell_test.)
 #include "data_files.h"
+#include "field_listing.h"
+#include "fixed_clock.h"
+#include "fixed_scenes.h"
 #include "harness.h"
 #include "running_program.h"
 
@@ -24,6 +27,7 @@
 using namespace harness;
 using namespace testSupport;
 using namespace std::chrono_literals;
+using inProcess::chosenClock;
 
 namespace {
 
@@ -156,6 +160,23 @@ TEST_F(FieldOutput, StandardOutputIsDevFull)
     const Window window = startWithOutput(full);
     close(full);
     expectRenderingAndCleanEscape(window);
+}
+
+TEST_F(FieldOutput, StandardOutputFileReachesItsSizeLimit)
+{
+    // A file limited as `ulimit -f` limits it, to less than the listing and within a line:
+    // the kernel cuts the write short at the limit and answers the next with SIGXFSZ.
+    constexpr rlim_t limit = 4000;
+    const std::filesystem::path listing = work.path() / "listing";
+    const int file = open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // cppcheck-suppress resourceLeak ; this returns only when open failed and there is nothing to close
+    ASSERT_GE(file, 0);
+    SpawnOptions options = outputTo(file);
+    options.fileSizeLimit = limit;
+    const Window window = start("cube_field", frozenClock(chosenClock), options);
+    close(file);
+    expectRenderingAndCleanEscape(window);
+    EXPECT_EQ(readFile(listing), listingAt(chosenClock).substr(0, limit));
 }
 
 TEST_F(FieldOutput, SlowReaderGetsTheWholeListing)
