@@ -128,7 +128,7 @@ checkRelease() {
       # says so, and the headless runner of that build shows it.
       step 'cmake' inRoot "$root" 'cd /root/cubes && cmake -S . -B build && cmake --build build -j "$(nproc)" && cd build &&
         { ./cube_scene >/tmp/direct.out 2>&1; test $? -eq 1; } && cat /tmp/direct.out &&
-        test "$(cat /tmp/direct.out)" = "Could not initialise GLFW: X11: The DISPLAY environment variable is missing" &&
+        test "$(cat /tmp/direct.out)" = "could not initialise GLFW: X11: The DISPLAY environment variable is missing" &&
         ./headless_run cube_scene | tee /tmp/run.out && test "$(tail -n 1 /tmp/run.out)" = "cube_scene exit status: 0"'
       step ctest inRoot "$root" 'cd /root/cubes/build && ctest -j "$(nproc)" --output-on-failure'
     fi
