@@ -173,10 +173,10 @@ TEST_F(FieldOutput, StandardOutputFileReachesItsSizeLimit)
     constexpr rlim_t limit = rlim_t{1} << 30;
     constexpr std::size_t room = 4000;
     const std::filesystem::path listing = work.path() / "listing";
-    const int file = open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int file = open(listing.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     // cppcheck-suppress resourceLeak ; this returns only when open failed and there is nothing to close
     ASSERT_GE(file, 0);
-    ASSERT_EQ(lseek(file, static_cast<off_t>(limit - room), SEEK_SET), static_cast<off_t>(limit - room));
+    EXPECT_EQ(ftruncate(file, static_cast<off_t>(limit - room)), 0);
     SpawnOptions options = outputTo(file);
     options.fileSizeLimit = limit;
     const Window window = start("cube_field", frozenClock(chosenClock), options);
