@@ -29,6 +29,7 @@ withoutTests = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF)
 all: programs
 	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)"
 	@echo "make test runs the tests; make check the sanitized tests, valgrind and static analysis; make bench the benchmarks"
+	@echo "make clean removes the build folders; make fresh-check tries these commands in new Debian roots; make reference-frames redraws the tests' references"
 
 # Only what running needs: the programs, their data and the headless runner.
 programs:

@@ -107,6 +107,10 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
         close(1);
     else
         moveTo(options.standardOutput, 1);
+    if (options.fileSizeLimit) {
+        const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (options.user) {
         if (setgroups(0, nullptr) != 0 || setgid(options.user->gid) != 0 ||
             setuid(options.user->uid) != 0)

@@ -5,6 +5,7 @@
 
 #include "temp_dir.h"
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -42,6 +43,9 @@ struct SpawnOptions {
     std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
     int standardOutput = captureOutput; // one of the three above, or a descriptor to hand over
     std::vector<std::string> arguments; // after the program's own name, which is argv[0]
+    // In bytes, for every file the child writes, as `ulimit -f` sets it. Initialised here, so
+    // that a brace list of the members above does not leave it out (-Wmissing-field-initializers).
+    std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
 // A child process started in a given working directory and environment, its standard

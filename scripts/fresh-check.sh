@@ -2,7 +2,9 @@
 # Tries the README's commands as a newcomer would: in a minimal Debian root (debootstrap
 # minbase plus g++, cmake, make, git) per release, on a clone of this checkout's HEAD in root's
 # home there, as root with a clean environment: `make run`, a bare `make`, `make run` with a
-# display that is gone, `make test`, `make bench` and `make check`. The releases run side by
+# display that is gone, `make run PROGRAM=cube_field`, `make test`, `make bench`, `make check`,
+# `make clean`, and then CMake by hand into the emptied build/ (configure, build, the program
+# started where there is no display, the headless runner, ctest). The releases run side by
 # side. Prints one line per release, with each step's status, seconds and the packages it
 # installed. Needs root; downloads several hundred packages, so CI does not run it.
 #   bash scripts/fresh-check.sh [RELEASE...]      (default: bookworm trixie)
@@ -110,13 +112,25 @@ checkRelease() {
       step 'make run' inRoot "$root" 'cd /root/cubes && make run'
       # A bare make builds (nothing left to do here) and names the other targets.
       step make inRoot "$root" 'cd /root/cubes && make | tee /tmp/make.out && grep -q "^make: built cube_scene and cube_field in build/; make run shows one" /tmp/make.out &&
-        test -x build/cube_scene -a -x build/cube_field'
+        grep -q "^make clean removes the build folders; make fresh-check" /tmp/make.out && test -x build/cube_scene -a -x build/cube_field'
       # A display that is gone: make run says so, and that the headless run is a way out.
       step 'make run, display gone' inRoot "$root" 'cd /root/cubes && ! DISPLAY=:77 make run 2>/tmp/err && cat /tmp/err &&
         grep -qx "make run: the display :77 cannot be opened; without DISPLAY (make run DISPLAY=) cube_scene runs headless" /tmp/err'
+      step 'make run PROGRAM=cube_field' inRoot "$root" 'cd /root/cubes && make run PROGRAM=cube_field | tee /tmp/run.out &&
+        test "$(tail -n 1 /tmp/run.out)" = "cube_field exit status: 0" -a -s build/cube_field.png'
       step 'make test' inRoot "$root" 'cd /root/cubes && make test'
       step 'make bench' inRoot "$root" 'cd /root/cubes && make bench'
       step 'make check' inRoot "$root" 'cd /root/cubes && make check'
+      # Every build folder those made goes, and nothing else of the clone.
+      step 'make clean' inRoot "$root" 'cd /root/cubes && ls -d build build-sanitize build-analysis build-bench build-fuzz &&
+        make clean && left=$(ls -d build* 2>/dev/null || true) && test -z "$left" && test -z "$(git status --porcelain --ignored)"'
+      # The README's CMake commands, with make as the generator; without a display the program
+      # says so, and the headless runner of that build shows it.
+      step 'cmake' inRoot "$root" 'cd /root/cubes && cmake -S . -B build && cmake --build build -j "$(nproc)" && cd build &&
+        { ./cube_scene >/tmp/direct.out 2>&1; test $? -eq 1; } && cat /tmp/direct.out &&
+        test "$(cat /tmp/direct.out)" = "could not initialise GLFW: X11: The DISPLAY environment variable is missing" &&
+        ./headless_run cube_scene | tee /tmp/run.out && test "$(tail -n 1 /tmp/run.out)" = "cube_scene exit status: 0"'
+      step ctest inRoot "$root" 'cd /root/cubes/build && ctest -j "$(nproc)" --output-on-failure'
     fi
   } >"$log" 2>&1 </dev/null
   if [ -z "$failed" ]; then verdict=pass; else verdict="FAIL (${failed#, })"; fi

@@ -48,18 +48,30 @@ todo=$(missing)
 [ -n "$todo" ] || exit 0
 named=${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}
 
-. /etc/os-release 2>/dev/null || true
-if [ "${ID:-}" != debian ] && [ "${ID_LIKE:-}" != debian ]; then
+family=$(debianFamily)
+if [ "$family" = other ]; then
   echo "install-deps: not a Debian system; missing: $named"
   exit 1
 fi
 
 # Debian 12 ships GLFW 3.3: libglfw3 and libglfw3-dev come from Debian 13, pinned so that
-# nothing else does.
+# nothing else does. Other releases, and derivatives, have their own apt sources alone.
 trixieForGlfw=false
 case " $todo " in
-  *" libglfw3-dev "*) [ "${VERSION_CODENAME:-}" != bookworm ] || trixieForGlfw=true ;;
+  *" libglfw3-dev "*) [ "$family" != debian12 ] || trixieForGlfw=true ;;
 esac
+
+# When GLFW is missing and does not come from Debian 13, says where it must come from if
+# apt has no libglfw3-dev of 3.4 or later.
+glfwElsewhere() {
+  local candidate
+  case " $todo " in *" libglfw3-dev "*) ;; *) return 0 ;; esac
+  ! $trixieForGlfw || return 0
+  candidate=$({ apt-cache show --no-all-versions libglfw3-dev 2>/dev/null || true; } | awk '$1 == "Version:" { print $2 }')
+  [ -z "$candidate" ] || dpkg --compare-versions "$candidate" lt 3.4 || return 0
+  echo "install-deps: GLFW 3.4 must come from elsewhere (a libglfw3-dev of 3.4 or later): apt here offers" \
+    "${candidate:+libglfw3-dev }${candidate:-no libglfw3-dev}, and install-deps.sh adds Debian 13's GLFW on Debian 12 only"
+}
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -71,6 +83,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
   else
     echo "install-deps: missing: $named; as root run: apt-get install --no-install-recommends $todo"
+    glfwElsewhere
     exit 1
   fi
 fi
@@ -100,4 +113,7 @@ aptGet update
 aptGet install --no-install-recommends $todo
 
 todo=$(missing)
-[ -z "$todo" ] || { echo "install-deps: still missing: ${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}"; exit 1; }
+[ -n "$todo" ] || exit 0
+echo "install-deps: still missing: ${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}"
+glfwElsewhere
+exit 1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# debianFamily against os-release files as Debian, its derivatives and others have them, and
 # debianArchive against apt source files as machines have them: deb822 (a Debian 12 or 13
 # install), one-line (a debootstrap root), and the entries it must pass over.
 set -euo pipefail
@@ -19,6 +20,66 @@ expect() {
     failed=$((failed + 1)); echo "FAILED: $name: wanted $wanted, got $got"
   fi
 }
+
+# family NAME WANTED [CONTENT]: debianFamily of an os-release file holding CONTENT, or of none.
+family() {
+  local name=$1 wanted=$2 got
+  rm -f "$dir/os-release"
+  [ $# -lt 3 ] || printf '%s' "$3" >"$dir/os-release"
+  got=$(debianFamily "$dir/os-release")
+  if [ "$got" = "$wanted" ]; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAILED: $name: wanted $wanted, got $got"
+  fi
+}
+
+family "Debian 12 as installed" debian12 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"
+NAME="Debian GNU/Linux"
+VERSION_ID="12"
+VERSION="12 (bookworm)"
+VERSION_CODENAME=bookworm
+ID=debian
+HOME_URL="https://www.debian.org/"
+'
+family "Debian 12, values in either quotes, no final newline" debian12 "ID='debian'
+VERSION_CODENAME=\"bookworm\""
+family "Debian 13" debian 'ID=debian
+VERSION_CODENAME=trixie
+'
+family "Ubuntu" debian 'ID=ubuntu
+ID_LIKE=debian
+VERSION_CODENAME=noble
+'
+family "Linux Mint: a list of two" debian 'ID=linuxmint
+ID_LIKE="ubuntu debian"
+VERSION_CODENAME=wilma
+UBUNTU_CODENAME=noble
+'
+family "elementary OS: ubuntu alone" debian 'ID=elementary
+ID_LIKE=ubuntu
+VERSION_CODENAME=horus
+'
+# Derivatives of Debian 12 have archives of their own: the Debian 13 pin is not for them.
+family "LMDE 6, Debian 12 underneath" debian 'ID=linuxmint
+ID_LIKE=debian
+VERSION_CODENAME=faye
+DEBIAN_CODENAME=bookworm
+'
+family "Raspbian, codename bookworm" debian 'ID=raspbian
+ID_LIKE=debian
+VERSION_CODENAME=bookworm
+'
+family "AlmaLinux: a list without debian" other 'ID="almalinux"
+ID_LIKE="rhel centos fedora"
+VERSION_CODENAME=""
+'
+family "Fedora: no ID_LIKE" other 'ID=fedora
+VERSION_CODENAME=""
+'
+family "debian inside a word, or in a comment" other '#ID=debian
+ID=notdebian
+ID_LIKE="debianish ubuntu-like"
+'
+family "no os-release" other
 
 expect "Debian 12 install: security archive first, main suite last with no final newline" \
   http://deb.example/debian \
@@ -104,5 +165,5 @@ Components: main
 
 expect "no sources at all" none
 
-echo "debianArchive: $passed passed, $failed failed"
+echo "debianFamily and debianArchive: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

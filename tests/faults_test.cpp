@@ -1,7 +1,10 @@
 // Faults of the world around the programs: the X server dying under them, Escape and the
-// close request in one frame, and cube_field's standard output closed, full, slow or
-// abandoned. (No display and no OpenGL 4.6 are in shell_test.)
+// close request in one frame, and cube_field's standard output closed, full, size-limited,
+// slow or abandoned. (No display and no OpenGL 4.6 are in shell_test.)
 #include "data_files.h"
+#include "field_listing.h"
+#include "fixed_clock.h"
+#include "fixed_scenes.h"
 #include "harness.h"
 #include "running_program.h"
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +28,7 @@
 using namespace harness;
 using namespace testSupport;
 using namespace std::chrono_literals;
+using inProcess::chosenClock;
 
 namespace {
 
@@ -156,6 +161,33 @@ TEST_F(FieldOutput, StandardOutputIsDevFull)
     const Window window = startWithOutput(full);
     close(full);
     expectRenderingAndCleanEscape(window);
+}
+
+TEST_F(FieldOutput, StandardOutputFileReachesItsSizeLimit)
+{
+    // A file limited as `ulimit -f` limits it, whose end is 4000 bytes (within a line) past
+    // where the listing starts, as a log appended to: the kernel cuts the write short at the
+    // limit and answers the next with SIGXFSZ. The limit is a large one, since it holds for
+    // every file the program writes: Mesa 25's lavapipe keeps its device memory in files
+    // and dies of SIGBUS under a limit of 64 MiB.
+    constexpr rlim_t limit = rlim_t{1} << 30;
+    constexpr std::size_t room = 4000;
+    const std::filesystem::path listing = work.path() / "listing";
+    const int file = open(listing.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // cppcheck-suppress resourceLeak ; this returns only when open failed and there is nothing to close
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(ftruncate(file, static_cast<off_t>(limit - room)), 0);
+    SpawnOptions options = outputTo(file);
+    options.fileSizeLimit = limit;
+    const Window window = start("cube_field", frozenClock(chosenClock), options);
+    close(file);
+    expectRenderingAndCleanEscape(window);
+    EXPECT_EQ(std::filesystem::file_size(listing), limit);
+    std::ifstream written(listing, std::ios::binary);
+    written.seekg(static_cast<std::streamoff>(limit - room));
+    std::string received(room, '\0');
+    received.resize(static_cast<std::size_t>(written.read(received.data(), room).gcount()));
+    EXPECT_EQ(received, listingAt(chosenClock).substr(0, room));
 }
 
 TEST_F(FieldOutput, SlowReaderGetsTheWholeListing)

@@ -18,7 +18,8 @@ namespace {
 // Standard output is for whoever cares to read it; it must neither end the program nor
 // land anywhere else. A descriptor 0-2 that we were started without would be taken by the
 // next file opened (the X connection, a shader file), and the listing written into it, so
-// each gets /dev/null. A reader that went away makes writes fail instead of killing us.
+// each gets /dev/null. A reader that went away, or a file that reached its size limit
+// (ulimit -f), makes writes fail, as a full disk does, instead of killing us.
 void guardStandardStreams()
 {
     int fd = 0;
@@ -26,6 +27,7 @@ void guardStandardStreams()
     while (fd >= 0 && fd <= 2);
     if (fd > 2) close(fd);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Xlib's own handlers print on standard error and call exit(), whose clean-up races the
