@@ -110,6 +110,7 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
         << "stderr:\n"
         << run.err();
     EXPECT_EQ(run.err(), "");
+    ASSERT_TRUE(fs::is_regular_file(screenshot)) << "no screenshot where the runner says";
     const FrameCase frame = stoppedClockFrame(program);
     expectMatchesReference(readPng(screenshot), readPng(referencePath(frame)), referencePath(frame).string());
 }
