@@ -242,9 +242,9 @@ TEST(RunOnDisplayKilled, NextRunRemovesWhatTheKilledRunLeft)
     Process going = startScript(build, "cube_scene", environment, Group::own);
     ASSERT_NE(waitForWindow(x, going), noWindow) << going.err();
     std::set<fs::path> goingFolder = scratchFolders(build);
-    for (const fs::path& folder : killedFolder) goingFolder.erase(folder);
-    ASSERT_EQ(goingFolder.size(), 1u) << "a run's folder was removed while it went on:\n"
-                                      << linesOfText(scratchFolders(build));
+    ASSERT_EQ(goingFolder.count(*killedFolder.begin()), 1u) << "the folder of a run still going was removed";
+    goingFolder.erase(*killedFolder.begin());
+    ASSERT_EQ(goingFolder.size(), 1u) << linesOfText(goingFolder);
 
     kill(-killed.pid(), SIGKILL);
     EXPECT_EQ(killed.wait(60s), 128 + SIGKILL);
