@@ -11,6 +11,7 @@
 #include "frame_verdict.h"
 #include "harness.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,11 +29,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the program meets in the run.
+enum class Setting {
+    quiet,        // the display and driver the runner sets up, with nothing to say on standard error
+    driverSpeaks, // the same, the Vulkan loader telling on standard error which drivers it finds
+    noGlx,        // an X server without GLX, where the program cannot start (a missing Vulkan driver
+                  // would do on Debian 12; Debian 13's zink then hangs in glfwCreateWindow)
+};
+
 struct Case {
     const char* name;
-    const char* program; // what make run is given as PROGRAM; nullptr: none, and cube_scene runs
+    const char* program; // what make run is given as PROGRAM, or the runner as its argument; nullptr: none
     bool viaMake;        // through the Makefile's run target; otherwise the runner, started directly
-    bool vulkanGone;     // the software driver's Vulkan half finds no driver, and the program cannot start
+    Setting setting;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -62,16 +71,27 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     // this make run is given.
     std::vector<std::string> environment = without(programEnvironment(nullptr, Driver::noDisplay),
                                                    {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "MAKEFILES=", "GNUMAKEFLAGS=",
-                                                    "BUILD=", "PROGRAM="});
-    if (c.vulkanGone) {
-        environment.emplace_back("VK_DRIVER_FILES=/nonexistent/icd.json");
+                                                    "BUILD=", "PROGRAM=", "VK_LOADER_DEBUG="});
+    // What the program is given besides, in the run and when started by itself.
+    std::vector<std::string> extra;
+    const TempDir commands;
+    if (c.setting == Setting::noGlx) {
+        // The Xvfb the runner finds first on PATH, the real one without its GLX extension.
+        commands.write("Xvfb", "#!/bin/sh\nexec '" + installedProgram("Xvfb").string() + "' \"$@\" -extension GLX\n");
+        fs::permissions(commands.path() / "Xvfb", openForAll);
+        const auto path = std::find_if(environment.begin(), environment.end(),
+                                       [](const std::string& e) { return e.rfind("PATH=", 0) == 0; });
+        ASSERT_NE(path, environment.end());
+        *path = "PATH=" + commands.path().string() + ":" + path->substr(5);
     } else {
         // The programs' clocks stopped, so that the screenshot is the reference's frame; make,
         // its shell, the runner and Xvfb keep the true clock their timeouts count by.
-        const std::vector<std::string> clock = frozenClock(inProcess::chosenClock, Timer::stopped);
-        environment.insert(environment.end(), clock.begin(), clock.end());
-        environment.emplace_back("FAKETIME_ONLY_CMDS=cube_scene,cube_field");
+        extra = frozenClock(inProcess::chosenClock, Timer::stopped);
+        extra.emplace_back("FAKETIME_ONLY_CMDS=cube_scene,cube_field");
+        if (c.setting == Setting::driverSpeaks) extra.emplace_back("VK_LOADER_DEBUG=driver");
     }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+
     SpawnOptions options;
     fs::path started = build.path() / "headless_run";
     fs::path workDir = build.path();
@@ -82,24 +102,32 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
         // Its build step left out (-o programs): what it would build is in the copy already.
         options.arguments = {"-s", "-o", "programs", "run", "BUILD=" + build.path().string()};
         if (c.program) options.arguments.push_back(std::string("PROGRAM=") + c.program);
-    } else {
-        options.arguments = {program};
+    } else if (c.program) {
+        options.arguments = {c.program};
     }
     Process run(started, workDir, environment, options);
     const std::optional<int> status = run.wait(180s);
     const fs::path screenshot = build.path() / (program + ".png");
 
-    if (c.vulkanGone) {
+    // The program started by itself on a display like the runner's, for what it says there.
+    const VirtualDisplay display(c.setting == Setting::noGlx
+                                     ? std::vector<std::string>{"-screen", "0", "1920x1080x24", "-extension", "GLX"}
+                                     : std::vector<std::string>{"-screen", "0", "1920x1080x24"});
+    std::vector<std::string> direct = programEnvironment(&display);
+    direct.insert(direct.end(), extra.begin(), extra.end());
+    std::optional<Process> alone;
+    if (c.setting != Setting::quiet) {
+        alone.emplace(build.path() / program, build.path(), direct);
+        const Window window = waitForWindow(display.connection(), *alone);
+        if (window != noWindow) holdKeyUntilExit(display.connection(), window, XK_Escape, *alone);
+        ASSERT_TRUE(alone->wait(60s));
+    }
+
+    if (c.setting == Setting::noGlx) {
         EXPECT_EQ(status, 1);
-        // The program's own lines, each on its stream, as it prints them when started by itself.
-        const VirtualDisplay display;
-        std::vector<std::string> direct = programEnvironment(&display);
-        direct.emplace_back("VK_DRIVER_FILES=/nonexistent/icd.json");
-        Process alone(build.path() / program, build.path(), direct);
-        EXPECT_EQ(alone.wait(60s), 1);
-        EXPECT_NE(alone.out(), "");
-        EXPECT_EQ(run.out(), alone.out() + program + " exit status: 1\n");
-        EXPECT_EQ(run.err(), alone.err() + program + " showed no window\n");
+        EXPECT_NE(alone->out(), "");
+        EXPECT_EQ(run.out(), alone->out() + program + " exit status: 1\n");
+        EXPECT_EQ(run.err(), alone->err() + program + " showed no window\n");
         EXPECT_FALSE(fs::exists(screenshot));
         return;
     }
@@ -109,16 +137,21 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     ASSERT_EQ(run.out(), listing + "screenshot: " + screenshot.string() + "\n" + program + " exit status: 0\n")
         << "stderr:\n"
         << run.err();
-    EXPECT_EQ(run.err(), "");
+    if (alone) {
+        EXPECT_NE(alone->err(), "");
+        EXPECT_EQ(run.err(), alone->err());
+    } else {
+        EXPECT_EQ(run.err(), "");
+    }
     ASSERT_TRUE(fs::is_regular_file(screenshot)) << "no screenshot where the runner says";
     const FrameCase frame = stoppedClockFrame(program);
     expectMatchesReference(readPng(screenshot), readPng(referencePath(frame)), referencePath(frame).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeadlessRun,
-                         ::testing::Values(Case{"CubeSceneByDefault", nullptr, true, false},
-                                           Case{"CubeField", "cube_field", true, false},
-                                           Case{"CannotStart", "cube_scene", false, true}),
+                         ::testing::Values(Case{"CubeSceneByDefaultDriverSpeaking", nullptr, true, Setting::driverSpeaks},
+                                           Case{"CubeField", "cube_field", true, Setting::quiet},
+                                           Case{"CannotStartWithoutGlx", "cube_scene", false, Setting::noGlx}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

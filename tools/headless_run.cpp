@@ -55,7 +55,7 @@ int showAndEnd(const std::string& name)
     else
         std::cout << "screenshot: " << *screenshot << std::endl;
     if (!exit) {
-        std::cerr << name << " did not exit after Escape" << std::endl;
+        std::cerr << name << (window == noWindow ? " did not exit" : " did not exit after Escape") << std::endl;
         return 1;
     }
     std::cout << name << " exit status: " << *exit << std::endl;
