@@ -48,7 +48,7 @@ VirtualDisplay::VirtualDisplay(const std::vector<std::string>& screens)
     const std::string fd = std::to_string(ready[1]);
     std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str()};
     for (const std::string& argument : screens) argv.push_back(argument.c_str());
-    for (const char* argument : {"-nolisten", "tcp", "-noreset", static_cast<const char*>(nullptr)}) argv.push_back(argument);
+    argv.insert(argv.end(), {"-nolisten", "tcp", "-noreset", nullptr});
     const pid_t parent = getpid();
     server = fork();
     if (server == 0) {

@@ -2,7 +2,8 @@
 // it starts the program there: Mesa's software driver shows no frame on a screen of a depth
 // other than 24, and fails at the first frame on X screens that Xinerama joins into one.
 // Prints "DEPTH SCREENS": the default screen's depth, and the number of X screens joined
-// (1 without Xinerama). Exits with status 1, printing nothing, when the display cannot be opened.
+// (1 without Xinerama). Exits with status 1, printing nothing on standard output, when the
+// display cannot be opened.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
