@@ -67,7 +67,8 @@ std::vector<std::string> userEnvironment(const VirtualDisplay& display, Driver d
 enum class Group { ours, own };
 
 // As make runs it: bash, the script, the build directory and the program. In a process group
-// of its own (through setsid) when the test is to signal the whole run, as a terminal does.
+// of its own when the test is to signal the whole run, as a terminal does, and as a terminal
+// starts it, with Ctrl-C's signal heeded even if this test was started with it ignored.
 Process startScript(const BuildCopy& build, const char* program, const std::vector<std::string>& environment,
                     Group group = Group::ours)
 {
@@ -75,7 +76,7 @@ Process startScript(const BuildCopy& build, const char* program, const std::vect
     script.arguments = {(sourceDir() / "scripts" / "run-on-display.sh").string(), build.path().string(), program};
     fs::path started = installedProgram("bash");
     if (group == Group::own) {
-        script.arguments.insert(script.arguments.begin(), started.string());
+        script.arguments.insert(script.arguments.begin(), {"env", "--default-signal=INT", started.string()});
         started = installedProgram("setsid");
     }
     return Process(started, build.path(), environment, script);
