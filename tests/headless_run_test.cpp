@@ -59,6 +59,28 @@ std::vector<std::string> without(std::vector<std::string> environment, const std
     return environment;
 }
 
+struct Said {
+    std::string out;
+    std::string err;
+};
+
+// What the program says started by itself in the copy, `extra` added to its environment, on a
+// display like the runner's in `setting`; ended with Escape if its window opens.
+Said startedAlone(const BuildCopy& build, const std::string& program, Setting setting,
+                  const std::vector<std::string>& extra)
+{
+    std::vector<std::string> screens{"-screen", "0", "1920x1080x24"};
+    if (setting == Setting::noGlx) screens.insert(screens.end(), {"-extension", "GLX"});
+    const VirtualDisplay display(screens);
+    std::vector<std::string> environment = programEnvironment(&display);
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    Process alone(build.path() / program, build.path(), environment);
+    const Window window = waitForWindow(display.connection(), alone);
+    if (window != noWindow) holdKeyUntilExit(display.connection(), window, XK_Escape, alone);
+    EXPECT_TRUE(alone.wait(60s)) << program << " started by itself did not end";
+    return {alone.out(), alone.err()};
+}
+
 class HeadlessRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
@@ -109,25 +131,12 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     const std::optional<int> status = run.wait(180s);
     const fs::path screenshot = build.path() / (program + ".png");
 
-    // The program started by itself on a display like the runner's, for what it says there.
-    const VirtualDisplay display(c.setting == Setting::noGlx
-                                     ? std::vector<std::string>{"-screen", "0", "1920x1080x24", "-extension", "GLX"}
-                                     : std::vector<std::string>{"-screen", "0", "1920x1080x24"});
-    std::vector<std::string> direct = programEnvironment(&display);
-    direct.insert(direct.end(), extra.begin(), extra.end());
-    std::optional<Process> alone;
-    if (c.setting != Setting::quiet) {
-        alone.emplace(build.path() / program, build.path(), direct);
-        const Window window = waitForWindow(display.connection(), *alone);
-        if (window != noWindow) holdKeyUntilExit(display.connection(), window, XK_Escape, *alone);
-        ASSERT_TRUE(alone->wait(60s));
-    }
-
     if (c.setting == Setting::noGlx) {
         EXPECT_EQ(status, 1);
-        EXPECT_NE(alone->out(), "");
-        EXPECT_EQ(run.out(), alone->out() + program + " exit status: 1\n");
-        EXPECT_EQ(run.err(), alone->err() + program + " showed no window\n");
+        const Said alone = startedAlone(build, program, Setting::noGlx, extra);
+        EXPECT_NE(alone.out, "");
+        EXPECT_EQ(run.out(), alone.out + program + " exit status: 1\n");
+        EXPECT_EQ(run.err(), alone.err + program + " showed no window\n");
         EXPECT_FALSE(fs::exists(screenshot));
         return;
     }
@@ -137,9 +146,10 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     ASSERT_EQ(run.out(), listing + "screenshot: " + screenshot.string() + "\n" + program + " exit status: 0\n")
         << "stderr:\n"
         << run.err();
-    if (alone) {
-        EXPECT_NE(alone->err(), "");
-        EXPECT_EQ(run.err(), alone->err());
+    if (c.setting == Setting::driverSpeaks) {
+        const Said alone = startedAlone(build, program, c.setting, extra);
+        EXPECT_NE(alone.err, "");
+        EXPECT_EQ(run.err(), alone.err);
     } else {
         EXPECT_EQ(run.err(), "");
     }

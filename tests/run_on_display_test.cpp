@@ -213,7 +213,7 @@ TEST_P(SoftwareOnDisplay, SaysWhereTheDriverShowsNoFrameThenStartsTheProgram)
     ASSERT_TRUE(status) << "did not end";
     EXPECT_EQ(run.err().substr(0, said.size()), said);
     EXPECT_TRUE(window != noWindow || (status == 1 && run.out().rfind("X error: ", 0) == 0))
-        << "cube_scene did not start; status " << *status << ", stdout:\n"
+        << "cube_scene did not start; status " << status.value_or(-1) << ", stdout:\n"
         << run.out();
     EXPECT_EQ(linesOfText(scratchFolders(build)), "") << "left behind";
 }
