@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -38,12 +39,16 @@ const std::pair<const char*, const char*> softwareOpenGl46[] = {{"MESA_LOADER_DR
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(const std::vector<std::string>& screens)
 {
     XSetErrorHandler(ignoreXError);
 
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    const std::string fd = std::to_string(ready[1]);
+    std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str()};
+    for (const std::string& argument : screens) argv.push_back(argument.c_str());
+    argv.insert(argv.end(), {"-nolisten", "tcp", "-noreset", nullptr});
     const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
@@ -54,9 +59,7 @@ VirtualDisplay::VirtualDisplay()
         dup2(devNull, 0);
         dup2(devNull, 1);
         dup2(devNull, 2);
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execvp("Xvfb", const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(ready[1]);

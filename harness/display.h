@@ -25,7 +25,9 @@ constexpr Window noWindow = 0;
 // another test's display is never touched. Stopped when this goes away.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    // Xvfb's arguments for its screens: one of depth 24 unless told otherwise (another depth,
+    // or several screens that +xinerama joins).
+    explicit VirtualDisplay(const std::vector<std::string>& screens = {"-screen", "0", "1920x1080x24"});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -98,7 +98,9 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
         if (fd != target) close(fd);
     };
     moveTo(open("/dev/null", O_RDONLY), 0);
-    moveTo(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    moveTo(options.standardError == captureOutput ? open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                                  : options.standardError,
+           2);
     if (options.standardOutput == captureOutput)
         moveTo(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     else if (options.standardOutput == discardedOutput)

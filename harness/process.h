@@ -43,14 +43,15 @@ struct SpawnOptions {
     std::optional<User> user;           // drop to this user before the program starts, which runs a copy of it
     int standardOutput = captureOutput; // one of the three above, or a descriptor to hand over
     std::vector<std::string> arguments; // after the program's own name, which is argv[0]
+    int standardError = captureOutput;  // captureOutput, or a descriptor to hand over
     // In bytes, for every file the child writes, as `ulimit -f` sets it. Initialised here, so
     // that a brace list of the members above does not leave it out (-Wmissing-field-initializers).
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
 // A child process started in a given working directory and environment, its standard
-// error (and unless told otherwise its standard output) going to files. Killed if still
-// running when this goes away, or when the thread that made it ends.
+// output and error going to files unless told otherwise. Killed if still running when this
+// goes away, or when the thread that made it ends.
 class Process {
 public:
     Process(const std::filesystem::path& executable, const std::filesystem::path& workDir,

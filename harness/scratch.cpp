@@ -72,8 +72,10 @@ fs::path makeRootFolder()
         }
         failures.append(failures.empty() ? "" : "; ").append(label).append(": ").append(reason);
     }
+    // /tmp was among the folders tried; a TMPDIR elsewhere would not do, since X servers make
+    // their sockets in /tmp/.X11-unix.
     throw std::runtime_error("cannot make a scratch folder: " + failures +
-                             (tmpdir && *tmpdir ? "" : " (TMPDIR is unset; set it to a writable folder)"));
+                             " (make /tmp writable for all, mode 1777: the X server needs it too)");
 }
 
 // Locks the folder's lock file for as long as this process lives. The file gets its name only

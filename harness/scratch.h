@@ -11,7 +11,8 @@ namespace harness {
 // to other users, since the tests hand folders to user nobody. Mode 711: others may enter a
 // folder handed to them but not list ours. Removed at a normal exit; after any other end a
 // guardian process removes it, and the next run removes what a run killed along with its
-// guardian left. Throws, with one line naming TMPDIR and the folders tried, if it cannot be made.
+// guardian left. Throws, with one line naming the folders tried and what /tmp needs, if it
+// cannot be made.
 const std::filesystem::path& scratchRoot();
 
 // Removes a folder and everything in it, giving our own folders back the owner's rights

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 run=(
   g++ cmake ninja-build pkg-config python3-glad
   libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
-  xvfb mesa-vulkan-drivers libgl1-mesa-dri
+  libxinerama-dev libxrandr-dev xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
 # openbox: a real window manager that draws frames with title bars, for the tests of the
 # window as it shows one.

@@ -12,6 +12,17 @@ program=$2
 scratch=$(mktemp -d "$PWD/run-on-display.XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT TERM
+# A run killed outright (kill -9) leaves its folder: the next run removes it. Each run holds a
+# lock on a file in its folder for as long as it or its program lives, and removes the folders
+# of ours whose lock is free. The file gets its name only once locked, so that a folder still
+# being made is never taken for a dead run's.
+exec {lock}>"$scratch/lock.new" && flock "$lock" && mv "$scratch/lock.new" "$scratch/lock" || exit 1
+for other in "$PWD"/run-on-display.*/lock; do
+  folder=${other%/lock}
+  if [ "$folder" != "$scratch" ] && [ -O "$folder" ] && [ -f "$other" ] && flock -n "$other" true 2>/dev/null; then
+    rm -rf "$folder"
+  fi
+done
 
 if [ -n "${SOFTWARE:-}" ]; then
   export MESA_LOADER_DRIVER_OVERRIDE=zink LIBGL_ALWAYS_SOFTWARE=1
@@ -20,6 +31,17 @@ if [ -n "${SOFTWARE:-}" ]; then
   if [ ! -d "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR=$scratch/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+  fi
+  # Where the driver cannot present, the user hears why first; the program starts all the same.
+  if read -r depth screens < <(./display_probe 2>/dev/null); then
+    cannot=()
+    [ "$depth" = 24 ] || cannot+=("has a depth of $depth")
+    [ "$screens" = 1 ] || cannot+=("joins $screens X screens with Xinerama")
+    if [ ${#cannot[@]} -gt 0 ]; then
+      what=${cannot[0]}${cannot[1]:+ and ${cannot[1]}}
+      echo "make run: the display $DISPLAY $what, where Mesa's software driver shows no frame;" \
+        "use a display of depth 24 without Xinerama, or without DISPLAY (make run DISPLAY=) $program runs headless" >&2
+    fi
   fi
 fi
 

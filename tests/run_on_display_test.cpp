@@ -1,35 +1,36 @@
-// make run on a user's display, through the script it uses: the program's output reaches the
-// user unchanged, a program that cannot start there is followed by one line on standard error
-// that fits the reason (a display that is gone, one without OpenGL 4.6), and SOFTWARE=1 draws
-// there with nothing on standard error, also when the environment has no runtime folder.
+// make run on a user's display, through the script it uses, on a copy of the build's programs
+// and data: the program's output reaches the user unchanged and its exit status is the run's;
+// a program that cannot start there is followed by one line on standard error that fits the
+// reason (a display that is gone, one without OpenGL 4.6); SOFTWARE=1 draws there with nothing
+// on standard error, also when the environment has no runtime folder, and first says so where
+// the software driver shows no frame (a depth other than 24, Xinerama). The run's scratch
+// folder is gone however it ends: the next run removes one that a killed run left, and leaves
+// alone the folder of a run still going.
+#include "build_copy.h"
 #include "harness.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace harness;
+using namespace testSupport;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
-
-struct Case {
-    const char* name;
-    const char* program;
-    Driver driver;    // zink, or Mesa's default driver, which stops at OpenGL 4.5
-    bool displayGone; // DISPLAY names a display that no X server serves
-    bool software;    // make run SOFTWARE=1
-    const char* hint; // what standard error says after "make run: the display :N "; nullptr: the program runs
-};
-
-std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
 // A display number no server has now: neither its socket nor its lock file exists. Far above
 // the numbers Xvfb -displayfd hands out, which start at the lowest free one, so that other
@@ -44,31 +45,106 @@ std::string displayNoServerHas()
     }
 }
 
+// The user's environment on `displayName`: the display's variables for `driver`, and with
+// `software`, make run's SOFTWARE=1 and no runtime folder.
+std::vector<std::string> userEnvironment(const VirtualDisplay& display, Driver driver, const std::string& displayName,
+                                         bool software)
+{
+    std::vector<std::string> environment = programEnvironment(&display, driver);
+    const auto named = [](const char* prefix) {
+        return [prefix](const std::string& e) { return e.rfind(prefix, 0) == 0; };
+    };
+    environment.erase(std::remove_if(environment.begin(), environment.end(), named("DISPLAY=")), environment.end());
+    environment.push_back("DISPLAY=" + displayName);
+    if (software) {
+        environment.erase(std::remove_if(environment.begin(), environment.end(), named("XDG_RUNTIME_DIR=")),
+                          environment.end());
+        environment.emplace_back("SOFTWARE=1");
+    }
+    return environment;
+}
+
+enum class Group { ours, own };
+
+// As make runs it: bash, the script, the build directory and the program. In a process group
+// of its own when the test is to signal the whole run, as a terminal does, and as a terminal
+// starts it, with Ctrl-C's signal heeded even if this test was started with it ignored.
+Process startScript(const BuildCopy& build, const char* program, const std::vector<std::string>& environment,
+                    Group group = Group::ours)
+{
+    SpawnOptions script;
+    script.arguments = {(sourceDir() / "scripts" / "run-on-display.sh").string(), build.path().string(), program};
+    fs::path started = installedProgram("bash");
+    if (group == Group::own) {
+        script.arguments.insert(script.arguments.begin(), {"env", "--default-signal=INT", started.string()});
+        started = installedProgram("setsid");
+    }
+    return Process(started, build.path(), environment, script);
+}
+
+// The runs' scratch folders in the build directory.
+std::set<fs::path> scratchFolders(const BuildCopy& build)
+{
+    std::set<fs::path> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(build.path()))
+        if (entry.path().filename().string().rfind("run-on-display.", 0) == 0) folders.insert(entry.path());
+    return folders;
+}
+
+// Whether every process of the group has ended, and so let go of its files; false if some
+// still runs at the end of the time.
+bool groupEnds(pid_t group)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto running = [group] {
+        std::error_code ignored;
+        for (fs::directory_iterator entry("/proc", ignored), end; entry != end; entry.increment(ignored)) {
+            const std::string name = entry->path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            // Field 5 of proc(5), the process group. A zombie has closed its files, but the first
+            // thread of a process shows as one while the others, which share them, still end.
+            const ProcessStat stat = processStat(std::stoi(name));
+            if (stat.fields.size() <= 2 || stat.fields[2] != std::to_string(group)) continue;
+            const fs::directory_iterator threads(entry->path() / "task", ignored);
+            if (stat.fields[0] != "Z" || std::distance(threads, fs::directory_iterator()) > 1) return true;
+        }
+        return false;
+    };
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string linesOfText(const std::set<fs::path>& folders)
+{
+    std::string text;
+    for (const fs::path& folder : folders) text += folder.filename().string() + "\n";
+    return text;
+}
+
+struct Case {
+    const char* name;
+    const char* program;
+    Driver driver;    // zink, or Mesa's default driver, which stops at OpenGL 4.5
+    bool displayGone; // DISPLAY names a display that no X server serves
+    bool software;    // make run SOFTWARE=1
+    const char* hint; // what standard error says after "make run: the display :N "; nullptr: the program runs
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
 class RunOnDisplay : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
 {
     const Case& c = GetParam();
     VirtualDisplay display;
+    const BuildCopy build;
     const std::string displayName = c.displayGone ? displayNoServerHas() : display.name();
-
-    std::vector<std::string> environment = programEnvironment(&display, c.driver);
-    const auto named = [](const char* prefix) {
-        return [prefix](const std::string& e) { return e.rfind(prefix, 0) == 0; };
-    };
-    environment.erase(std::remove_if(environment.begin(), environment.end(), named("DISPLAY=")), environment.end());
-    environment.push_back("DISPLAY=" + displayName);
-    if (c.software) {
-        environment.erase(std::remove_if(environment.begin(), environment.end(), named("XDG_RUNTIME_DIR=")),
-                          environment.end());
-        environment.emplace_back("SOFTWARE=1");
-    }
-    // As make runs it: bash, the script, the build directory and the program.
-    const TempDir work;
-    SpawnOptions script;
-    script.arguments = {(sourceDir() / "scripts" / "run-on-display.sh").string(),
-                        programPath(c.program).parent_path().string(), c.program};
-    Process run(installedProgram("bash"), work.path(), environment, script);
+    const std::vector<std::string> environment = userEnvironment(display, c.driver, displayName, c.software);
+    Process run = startScript(build, c.program, environment);
 
     if (!c.hint) {
         const Window window = waitForWindow(display.connection(), run);
@@ -77,16 +153,16 @@ TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
         const std::string out = run.out();
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::string(c.program) == "cube_field" ? 5001 : 0);
         EXPECT_EQ(run.err(), "");
-        return;
+    } else {
+        EXPECT_EQ(run.wait(60s), 1);
+        EXPECT_EQ(run.err(), "make run: the display " + displayName + " " + c.hint + "\n");
+        // The program's own line, as it prints it when started by itself.
+        Process alone(build.path() / c.program, build.path(), environment);
+        EXPECT_EQ(alone.wait(60s), 1);
+        EXPECT_EQ(run.out(), alone.out());
+        EXPECT_NE(run.out(), "");
     }
-
-    EXPECT_EQ(run.wait(60s), 1);
-    EXPECT_EQ(run.err(), "make run: the display " + displayName + " " + c.hint + "\n");
-    // The program's own line, as it prints it when started by itself.
-    Process alone(programPath(c.program), work.path(), environment);
-    EXPECT_EQ(alone.wait(60s), 1);
-    EXPECT_EQ(run.out(), alone.out());
-    EXPECT_NE(run.out(), "");
+    EXPECT_EQ(linesOfText(scratchFolders(build)), "") << "left behind";
 }
 
 const char* const cannotBeOpened = "cannot be opened; without DISPLAY (make run DISPLAY=) cube_scene runs headless";
@@ -102,5 +178,91 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ListingWithSoftwareAndNoRuntimeFolder", "cube_field", Driver::mesaDefault, false, true,
                            nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A display where the software driver shows no frame: Xvfb's screens, and what the line on
+// standard error says of the display.
+struct Unserved {
+    const char* name;
+    std::vector<std::string> screens;
+    const char* what;
+};
+
+void PrintTo(const Unserved& u, std::ostream* out) { *out << u.name; }
+
+class SoftwareOnDisplay : public ::testing::TestWithParam<Unserved> {};
+
+// The line comes first, and the program starts all the same. How it fares is the driver's
+// affair: under Xinerama its first frame fails with an X error; at depth 16 it fails so at
+// once, or runs on with its frames unseen.
+TEST_P(SoftwareOnDisplay, SaysWhereTheDriverShowsNoFrameThenStartsTheProgram)
+{
+    const Unserved& u = GetParam();
+    VirtualDisplay display(u.screens);
+    const BuildCopy build;
+    Process run = startScript(build, "cube_scene", userEnvironment(display, Driver::mesaDefault, display.name(), true));
+    const std::string said = "make run: the display " + display.name() + " " + u.what +
+                             ", where Mesa's software driver shows no frame; use a display of depth 24 without "
+                             "Xinerama, or without DISPLAY (make run DISPLAY=) cube_scene runs headless\n";
+
+    const Window window = waitForWindow(display.connection(), run);
+    if (window != noWindow) {
+        EXPECT_EQ(run.err().substr(0, said.size()), said) << "not said while the program runs";
+        holdKeyUntilExit(display.connection(), window, XK_Escape, run);
+    }
+    const std::optional<int> status = run.wait(60s);
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(run.err().substr(0, said.size()), said);
+    EXPECT_TRUE(window != noWindow || (status == 1 && run.out().rfind("X error: ", 0) == 0))
+        << "cube_scene did not start; status " << status.value_or(-1) << ", stdout:\n"
+        << run.out();
+    EXPECT_EQ(linesOfText(scratchFolders(build)), "") << "left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, SoftwareOnDisplay,
+    ::testing::Values(Unserved{"Depth16", {"-screen", "0", "1920x1080x16"}, "has a depth of 16"},
+                      Unserved{"Xinerama",
+                               {"-screen", "0", "1920x1080x24", "-screen", "1", "1920x1080x24", "+xinerama"},
+                               "joins 2 X screens with Xinerama"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed with SIGKILL, program and all, cannot remove its folder; the next run does, and
+// leaves the folder of a run still going, which Ctrl-C then ends and removes.
+TEST(RunOnDisplayKilled, NextRunRemovesWhatTheKilledRunLeft)
+{
+    VirtualDisplay display;
+    const BuildCopy build;
+    const std::vector<std::string> environment = userEnvironment(display, Driver::zink, display.name(), false);
+    Display* x = display.connection();
+
+    Process killed = startScript(build, "cube_scene", environment, Group::own);
+    ASSERT_NE(waitForWindow(x, killed), noWindow) << killed.err();
+    const std::set<fs::path> killedFolder = scratchFolders(build);
+    ASSERT_EQ(killedFolder.size(), 1u) << linesOfText(killedFolder);
+
+    Process going = startScript(build, "cube_scene", environment, Group::own);
+    ASSERT_NE(waitForWindow(x, going), noWindow) << going.err();
+    std::set<fs::path> goingFolder = scratchFolders(build);
+    ASSERT_EQ(goingFolder.count(*killedFolder.begin()), 1u) << "the folder of a run still going was removed";
+    goingFolder.erase(*killedFolder.begin());
+    ASSERT_EQ(goingFolder.size(), 1u) << linesOfText(goingFolder);
+
+    kill(-killed.pid(), SIGKILL);
+    EXPECT_EQ(killed.wait(60s), 128 + SIGKILL);
+    ASSERT_TRUE(groupEnds(killed.pid())) << "the killed run's program goes on";
+    EXPECT_EQ(scratchFolders(build).size(), 2u) << linesOfText(scratchFolders(build));
+
+    Process next = startScript(build, "cube_scene", environment);
+    const Window nextWindow = waitForWindow(x, next);
+    ASSERT_NE(nextWindow, noWindow) << next.err();
+    std::set<fs::path> left = scratchFolders(build);
+    EXPECT_EQ(left.count(*killedFolder.begin()), 0u) << "the killed run's folder is left";
+    EXPECT_EQ(left.count(*goingFolder.begin()), 1u) << "the folder of the run still going is gone";
+
+    kill(-going.pid(), SIGINT);
+    EXPECT_EQ(going.wait(60s), 128 + SIGINT);
+    EXPECT_EQ(holdKeyUntilExit(x, nextWindow, XK_Escape, next), 0);
+    EXPECT_EQ(linesOfText(scratchFolders(build)), "") << "left behind";
+}
 
 } // namespace

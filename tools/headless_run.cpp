@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,30 +21,41 @@ namespace {
 
 int showAndEnd(const std::string& name)
 {
-    const std::filesystem::path workDir = programPath(name).parent_path();
+    // The programs and their data beside this runner, as the build puts them, are the ones run;
+    // the program starts there, and the screenshot is left there.
+    const std::filesystem::path workDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::filesystem::path shot = workDir / (name + ".png");
 
     VirtualDisplay display;
-    Process program(programPath(name), workDir, programEnvironment(&display));
+    // The program writes to our own standard output and error as it would started directly,
+    // the driver's complaints on standard error; our lines come once it has ended, so that the
+    // screenshot and the status are the last lines a user sees (after cube_field's listing).
+    // The environment is passed on, less what points at a display or a driver.
+    SpawnOptions passedOn;
+    passedOn.standardOutput = STDOUT_FILENO;
+    passedOn.standardError = STDERR_FILENO;
+    Process program(workDir / name, workDir, programEnvironment(&display), passedOn);
     const Window window = waitForWindow(display.connection(), program);
-    std::string outcome;
-    if (window == noWindow) {
-        outcome = name + " showed no window";
-    } else {
+    std::optional<std::string> screenshot;
+    if (window != noWindow) {
         // Let the light move a little after the first drawn frame, then take the picture.
         waitForDrawnFrame(display.connection(), window, program);
         std::this_thread::sleep_for(2s);
-        outcome = capture(display.connection(), window).writePng(shot) ? "screenshot: " + shot.string()
-                                                                         : std::string("could not save the screenshot");
+        if (capture(display.connection(), window).writePng(shot)) screenshot = shot.string();
     }
     // Escape stays down until the program has seen it, however long its frames take.
     const std::optional<int> exit = window == noWindow ? program.wait(30s)
                                                        : holdKeyUntilExit(display.connection(), window, XK_Escape, program);
-    // The program's own output first (cube_field's listing is 5001 lines), so that the
-    // screenshot and the status are the last lines a user sees.
-    std::cout << program.out() << program.err() << outcome << std::endl;
+    // Failures of the run itself go to standard error, the screenshot and the status to
+    // standard output.
+    if (window == noWindow)
+        std::cerr << name << " showed no window" << std::endl;
+    else if (!screenshot)
+        std::cerr << "could not save the screenshot" << std::endl;
+    else
+        std::cout << "screenshot: " << *screenshot << std::endl;
     if (!exit) {
-        std::cout << name << " did not exit after Escape" << std::endl;
+        std::cerr << name << (window == noWindow ? " did not exit" : " did not exit after Escape") << std::endl;
         return 1;
     }
     std::cout << name << " exit status: " << *exit << std::endl;
