@@ -33,9 +33,13 @@ if [ -n "${SOFTWARE:-}" ]; then
     mkdir -m 700 "$XDG_RUNTIME_DIR"
   fi
   # Where the driver cannot present, the user hears why first; the program starts all the same.
+  # Mesa 25's driver presents at any depth; older ones (Debian 12's 22.3) only at depth 24.
+  mesa=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || true)
+  anyDepth=false
+  [ -z "$mesa" ] || ! dpkg --compare-versions "$mesa" ge 25 || anyDepth=true
   if read -r depth screens < <(./display_probe 2>/dev/null); then
     cannot=()
-    [ "$depth" = 24 ] || cannot+=("has a depth of $depth")
+    [ "$depth" = 24 ] || $anyDepth || cannot+=("has a depth of $depth")
     [ "$screens" = 1 ] || cannot+=("joins $screens X screens with Xinerama")
     if [ ${#cannot[@]} -gt 0 ]; then
       what=${cannot[0]}${cannot[1]:+ and ${cannot[1]}}

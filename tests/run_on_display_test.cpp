@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -179,27 +180,43 @@ INSTANTIATE_TEST_SUITE_P(
                            nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A display where the software driver shows no frame: Xvfb's screens, and what the line on
-// standard error says of the display.
+// A display where the software driver shows no frame: Xvfb's screens, what the line on
+// standard error says of the display, and whether Mesa 25's driver draws there all the same.
 struct Unserved {
     const char* name;
     std::vector<std::string> screens;
     const char* what;
+    bool servedByMesa25;
 };
+
+// Whether the installed software driver is Mesa 25 or later, as Debian's package says.
+bool mesa25OrLater()
+{
+    return std::system("v=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri) && dpkg --compare-versions \"$v\" ge 25") == 0;
+}
 
 void PrintTo(const Unserved& u, std::ostream* out) { *out << u.name; }
 
 class SoftwareOnDisplay : public ::testing::TestWithParam<Unserved> {};
 
 // The line comes first, and the program starts all the same. How it fares is the driver's
-// affair: under Xinerama its first frame fails with an X error; at depth 16 it fails so at
-// once, or runs on with its frames unseen.
+// affair: under Xinerama its first frame fails with an X error; at depth 16 Mesa 22's fails so
+// at once, or runs on with its frames unseen, where Mesa 25's draws, and nothing is said.
 TEST_P(SoftwareOnDisplay, SaysWhereTheDriverShowsNoFrameThenStartsTheProgram)
 {
     const Unserved& u = GetParam();
     VirtualDisplay display(u.screens);
     const BuildCopy build;
     Process run = startScript(build, "cube_scene", userEnvironment(display, Driver::mesaDefault, display.name(), true));
+    if (u.servedByMesa25 && mesa25OrLater()) {
+        const Window window = waitForWindow(display.connection(), run);
+        ASSERT_NE(window, noWindow) << run.out() << run.err();
+        EXPECT_TRUE(waitForDrawnFrame(display.connection(), window, run)) << "no frame drawn";
+        EXPECT_EQ(holdKeyUntilExit(display.connection(), window, XK_Escape, run), 0);
+        EXPECT_EQ(run.err().find("make run: "), std::string::npos) << run.err();
+        EXPECT_EQ(linesOfText(scratchFolders(build)), "") << "left behind";
+        return;
+    }
     const std::string said = "make run: the display " + display.name() + " " + u.what +
                              ", where Mesa's software driver shows no frame; use a display of depth 24 without "
                              "Xinerama, or without DISPLAY (make run DISPLAY=) cube_scene runs headless\n";
@@ -220,10 +237,10 @@ TEST_P(SoftwareOnDisplay, SaysWhereTheDriverShowsNoFrameThenStartsTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, SoftwareOnDisplay,
-    ::testing::Values(Unserved{"Depth16", {"-screen", "0", "1920x1080x16"}, "has a depth of 16"},
+    ::testing::Values(Unserved{"Depth16", {"-screen", "0", "1920x1080x16"}, "has a depth of 16", true},
                       Unserved{"Xinerama",
                                {"-screen", "0", "1920x1080x24", "-screen", "1", "1920x1080x24", "+xinerama"},
-                               "joins 2 X screens with Xinerama"}),
+                               "joins 2 X screens with Xinerama", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run killed with SIGKILL, program and all, cannot remove its folder; the next run does, and
