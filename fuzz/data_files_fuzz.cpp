@@ -4,10 +4,16 @@
 // a symlink to /proc/self/pagemap, which says it is empty and yields gigabytes),
 // which is then read as the shader reads its sources (openDataFile on a stream set to throw,
 // its buffer copied whole) and as the texture is read (readDataFile) and decoded
-// (decodePicture). Each read must end as the kind of file calls for; the sanitizers and the
-// fuzzer's time and memory limits judge the rest.
+// (decodePicture). Each read must end as the kind of file calls for, and the decoding as
+// stb_image itself decodes the file, unless decodePicture turns the file away before it
+// is decoded for a reason of its own (refusalBeforeDecoding); the sanitizers and the
+// fuzzer's time and memory limits judge the rest. The seed replay (seed_replay.cpp) calls
+// this entry point too, and compares its verdict on each seed's picture with the seed's.
 #include "data_reading.h"
 #include "picture.h"
+#include "verdicts.h"
+
+#include <stb_image.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,8 +38,7 @@ namespace {
 // decoders run the same code at either size.
 constexpr std::size_t pixelLimit = std::size_t{1} << 18;
 
-// Where the sum of a picture's bytes goes, so that reading them is not left out.
-volatile unsigned pixelSum = 0;
+std::string verdict;
 
 enum Kind : std::uint8_t { regular, fifo, deviceLink, directory, missing, oversized, procLink, kinds };
 
@@ -75,13 +81,27 @@ std::optional<std::string> readAsShader(const fs::path& path)
     }
 }
 
+// Whether stb_image itself decodes the file to a picture of the size of `picture`, or
+// finds none, as decodePicture has it: asked for RGBA as decodePicture asks, but for a PGM
+// or PPM at the file's own channel count, which Debian 12's decoder converts soundly where
+// it converts 16-bit samples to RGBA out of bounds. A picture without pixels is none.
+bool decoderAgrees(const std::string& file, const std::optional<Picture>& picture)
+{
+    const bool netpbm = file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<unsigned char, void (*)(void*)> own(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()), &width,
+                              &height, &channels, netpbm ? 0 : 4),
+        stbi_image_free);
+    if (!own || width <= 0 || height <= 0) return !picture;
+    return picture && picture->width == width && picture->height == height;
+}
+
 } // namespace
 
-// New memory comes filled with 0xff to its end (ASan fills the first 4 KiB with 0xbe), so
-// that a decoder reading memory it never set reads the same in every run, and far off:
-// Debian 12's JPEG decoder takes such memory for a Huffman table that a scan names but no
-// segment defined.
-extern "C" const char* __asan_default_options() { return "malloc_fill_byte=255:max_malloc_fill_size=1048576"; }
+const std::string& lastVerdict() { return verdict; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -113,14 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
 
-    // Every pixel of the picture is there to be read.
+    // A file turned away for a reason of decodePicture's own is not given to the decoder
+    // here either: it is one that the decoder would go wrong on, or larger than the limit.
+    const Refusal refusal = refusalBeforeDecoding(file, pixelLimit);
     const std::optional<Picture> picture = decodePicture(file, pixelLimit);
+    if (refusal == Refusal::none || refusal == Refusal::noPicture) {
+        expect(decoderAgrees(file, picture));
+    } else {
+        expect(!picture);
+    }
+    // The verdict reads every pixel of the picture.
     if (picture) {
         expect(picture->width > 0 && picture->height > 0);
-        const std::size_t bytes = static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4;
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < bytes; ++i) sum += picture->rgba.get()[i];
-        pixelSum = sum;
+        verdict = pictureVerdict(picture->width, picture->height, picture->rgba.get());
+    } else {
+        verdict = refusalVerdict(refusal == Refusal::none ? Refusal::noPicture : refusal);
     }
     fs::remove_all(folder);
     return 0;
