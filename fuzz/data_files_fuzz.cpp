@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,16 +43,19 @@ std::string verdict;
 
 enum Kind : std::uint8_t { regular, fifo, deviceLink, directory, missing, oversized, procLink, kinds };
 
-void expect(bool condition)
+// Ends the run, saying what went wrong, unless `condition` holds.
+void expect(bool condition, const char* what)
 {
-    if (!condition) std::abort();
+    if (condition) return;
+    std::fprintf(stderr, "data_files_fuzz: %s\n", what);
+    std::abort();
 }
 
 void make(Kind kind, const fs::path& path, const std::string& content)
 {
     switch (kind) {
     case regular: std::ofstream(path, std::ios::binary) << content; break;
-    case fifo: expect(mkfifo(path.c_str(), 0600) == 0); break;
+    case fifo: expect(mkfifo(path.c_str(), 0600) == 0, "could not make a FIFO"); break;
     case deviceLink: fs::create_symlink("/dev/zero", path); break;
     case directory: fs::create_directory(path); break;
     case missing: break;
@@ -120,16 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = readDataFile(path.c_str());
     switch (kind) {
     case regular:
-        expect(source == content);
-        expect(file == content);
+        expect(source == content, "a regular file read wrong as a shader");
+        expect(file == content, "a regular file read wrong as the texture");
         break;
     case directory:
-        expect(source == std::string());
-        expect(file.empty());
+        expect(source == std::string(), "a directory read as a shader with content");
+        expect(file.empty(), "a directory read as the texture with content");
         break;
     default:
-        expect(!source);
-        expect(file.empty());
+        expect(!source, "a file that is no regular file opened as a shader");
+        expect(file.empty(), "a file that is no regular file read as the texture");
         break;
     }
 
@@ -138,13 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Refusal refusal = refusalBeforeDecoding(file, pixelLimit);
     const std::optional<Picture> picture = decodePicture(file, pixelLimit);
     if (refusal == Refusal::none || refusal == Refusal::noPicture) {
-        expect(decoderAgrees(file, picture));
+        expect(decoderAgrees(file, picture), "decodePicture and stb_image disagree");
     } else {
-        expect(!picture);
+        expect(!picture, "a file turned away before decoding decoded");
     }
     // The verdict reads every pixel of the picture.
     if (picture) {
-        expect(picture->width > 0 && picture->height > 0);
+        expect(picture->width > 0 && picture->height > 0, "a picture without pixels");
         verdict = pictureVerdict(picture->width, picture->height, picture->rgba.get());
     } else {
         verdict = refusalVerdict(refusal == Refusal::none ? Refusal::noPicture : refusal);

@@ -6,25 +6,25 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What the alarm prints: the seed in hand.
-char hangReport[512];
+// What the alarm prints after the seed's name, which is on its line already: the report ends
+// the process.
+const char hangReport[] = "no verdict after a minute\n";
 
 void reportHang(int /*signal*/)
 {
-    const ssize_t written = write(STDOUT_FILENO, hangReport, std::strlen(hangReport));
+    const ssize_t written = write(STDOUT_FILENO, hangReport, sizeof hangReport - 1);
     _exit(written > 0 ? 1 : 2);
 }
 
@@ -51,32 +51,36 @@ int replaySeeds(const fs::path& corpus, const fs::path& verdicts, std::ostream& 
     std::map<std::string, fs::path> seeds;
     for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) seeds[entry.path().filename()] = entry.path();
 
-    constexpr unsigned secondsPerSeed = 60;
+    // Each seed's name is on its line before it is replayed, so that a seed that ends the
+    // process is named.
     signal(SIGALRM, reportHang);
-    int failures = 0;
+    std::string failed;
     for (const auto& [name, path] : seeds) {
+        out << name << ": " << std::flush;
         const auto verdict = expected.find(name);
         if (verdict == expected.end()) {
-            out << name << ": a seed without a verdict in " << verdicts.filename() << "\n";
-            ++failures;
+            out << "a seed without a verdict in " << verdicts.filename() << std::endl;
+            failed += " " + name;
             continue;
         }
         const std::string seed = contentOf(path);
-        std::snprintf(hangReport, sizeof hangReport, "%s: no verdict after %u s\n", name.c_str(), secondsPerSeed);
-        alarm(secondsPerSeed);
+        alarm(60);
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size());
         alarm(0);
-        if (lastVerdict() != verdict->second) {
-            out << name << ": " << lastVerdict() << ", where its verdict is: " << verdict->second << "\n";
-            ++failures;
+        if (lastVerdict() == verdict->second) {
+            out << "as its verdict says" << std::endl;
+        } else {
+            out << lastVerdict() << ", where its verdict is: " << verdict->second << std::endl;
+            failed += " " + name;
         }
     }
     signal(SIGALRM, SIG_DFL);
     for (const auto& [name, verdict] : expected)
         if (seeds.count(name) == 0) {
-            out << name << ": a verdict without its seed in " << corpus << "\n";
-            ++failures;
+            out << name << ": a verdict without its seed in " << corpus << std::endl;
+            failed += " " + name;
         }
-    out << seeds.size() << " seeds replayed, " << failures << " failed\n";
+    const auto failures = static_cast<int>(std::count(failed.begin(), failed.end(), ' '));
+    out << seeds.size() << " seeds replayed, " << failures << " failed" << (failed.empty() ? "" : ":") << failed << std::endl;
     return failures;
 }

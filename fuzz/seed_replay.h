@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <ostream>
 
-// Gives each seed of `corpus` to LLVMFuzzerTestOneInput in turn and compares its verdict on
-// the seed's picture with the seed's line in `verdicts` ("NAME VERDICT"), and says on `out`
-// each that differs. A seed that takes longer than a minute ends the process, naming it.
-// Returns how many seeds differ, have no line, or are missing for a line.
+// Gives each seed of `corpus` to LLVMFuzzerTestOneInput in turn, compares its verdict on the
+// seed's picture with the seed's line in `verdicts` ("NAME VERDICT"), and says on `out` how
+// each went. A seed that takes longer than a minute ends the process, saying so. Returns how
+// many seeds differ, have no line, or are missing for a line.
 int replaySeeds(const std::filesystem::path& corpus, const std::filesystem::path& verdicts, std::ostream& out);
