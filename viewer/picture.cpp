@@ -4,15 +4,16 @@
 // - a binary PGM or PPM: 2.27 overflows an int reading an overlong number in the header,
 //   returns uninitialised pixels when the file ends early, and asked for 4 channels converts
 //   16-bit samples with the 8-bit converter, reading past its buffer; both versions take a
-//   16-bit sample's two bytes the wrong way round, and neither scales samples whose largest
-//   value is another than 255 or 65535 (a file of 0 to 1023 shows dark). So the file must
+//   16-bit sample's two bytes the wrong way round, and neither scales the samples when their
+//   largest value is other than 255 or 65535 (a file of 0 to 1023 shows dark). So the file must
 //   hold all its samples, 16-bit ones are decoded at the file's own channel count, their
 //   bytes put right and every sample scaled to 8 bits here;
 // - a JPEG: 2.27 stores the values of a Huffman table of more than 256 codes past the end of
 //   its 256-entry array, and reads far outside its tables for a scan whose table was never
 //   defined;
 // - a Radiance HDR file: 2.27 loops forever when a scanline's run-length data ends with the
-//   file, so the file must hold every byte the decoder will read.
+//   file, and both versions make the pixels of flat data that ends early of memory they
+//   never set, so the file must hold every byte the decoder will read.
 // Every other picture is asked for as RGBA, as the programs always have: asked for fewer
 // channels, both versions dereference a null pointer on a damaged Softimage PIC file.
 #include "picture.h"
