@@ -137,11 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
 
-    // A file turned away for a reason of decodePicture's own is not given to the decoder
-    // here either: it is one that the decoder would go wrong on, or larger than the limit.
+    // A file turned away before it is decoded is not given to the decoder here either:
+    // one that the decoder would go wrong on, one larger than the limit, and one whose
+    // picture's size stbi_info does not find, which is the decoder's own verdict. (Its
+    // stbi_load may then set aside and fill the room that the header claims before it finds
+    // the file wanting: 1.6 GB for a Softimage PIC of 20000 x 20000 pixels, which stbi_info
+    // calls too large.)
     const Refusal refusal = refusalBeforeDecoding(file, pixelLimit);
     const std::optional<Picture> picture = decodePicture(file, pixelLimit);
-    if (refusal == Refusal::none || refusal == Refusal::noPicture) {
+    if (refusal == Refusal::none || refusal == Refusal::noPixels) {
         expect(decoderAgrees(file, picture), "decodePicture and stb_image disagree");
     } else {
         expect(!picture, "a file turned away before decoding decoded");

@@ -782,13 +782,18 @@ void addOthers(std::vector<Seed>& seeds)
 {
     const Pixels rgb = rgbaPixels(patternPixels(width, height, 3), 3);
     seeds.push_back({"gif", gif(width), exactly(width, height, gifPixels())});
-    seeds.push_back({"gif-no-width", gif(0), refused(Refusal::noPicture)});
+    seeds.push_back({"gif-no-width", gif(0), refused(Refusal::noPixels)});
     seeds.push_back({"psd", psd(), exactly(width, height, rgb)});
     seeds.push_back({"pic", pic(), exactly(width, height, rgb)});
     // Asked for fewer channels than 4, the decoder dereferences a null pointer on this one.
     std::string badPacket = pic();
     badPacket[105] = 7; // 7 bits a sample
     seeds.push_back({"pic-bad-packet", badPacket, refused(Refusal::noPicture)});
+    // 20000 x 20000 pixels, more than stbi_info takes of a PIC; stbi_load would take 1.6 GB
+    // and fill it before it found the file wanting.
+    std::string huge = pic();
+    huge.replace(92, 4, bigEndian(20000, 2) + bigEndian(20000, 2));
+    seeds.push_back({"pic-too-large", huge, refused(Refusal::noPicture)});
     seeds.push_back({"tga-grey", tga(1, false), exactly(width, height, rgbaPixels(patternPixels(width, height, 1), 1))});
     seeds.push_back({"tga-rgb", tga(3, false), exactly(width, height, rgb)});
     seeds.push_back({"tga-rgba-rle", tga(4, true), exactly(width, height, rgbaPixels(patternPixels(width, height, 4), 4))});

@@ -18,6 +18,7 @@ std::string refusalVerdict(Refusal refusal)
     switch (refusal) {
     case Refusal::none: break;
     case Refusal::noPicture: return "refused by the decoder";
+    case Refusal::noPixels: return "refused: no pixels";
     case Refusal::tooManyPixels: return "refused: more pixels than the limit";
     case Refusal::netpbm: return "refused: PGM or PPM header or samples";
     case Refusal::jpegHuffmanTables: return "refused: JPEG Huffman tables";

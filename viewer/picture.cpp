@@ -247,7 +247,7 @@ Refusal refusalOf(const std::string& file, std::size_t pixelLimit, std::optional
     // stbi_info gives a top-down BMP's height as its header holds it, negative; the decoder
     // reads as many rows as its magnitude says.
     const std::size_t rows = height < 0 ? 0 - static_cast<std::size_t>(height) : static_cast<std::size_t>(height);
-    if (width <= 0 || rows == 0) return Refusal::noPicture;
+    if (width <= 0 || rows == 0) return Refusal::noPixels;
     if (static_cast<std::size_t>(width) * rows > pixelLimit) return Refusal::tooManyPixels;
     if (stbi_is_hdr_from_memory(bytesOf(file), size) &&
         !radianceDataComplete(std::string_view(file).substr(radianceDataStart(file)), width, rows))

@@ -18,12 +18,12 @@ struct Picture {
 // can claim them, and the decoders then fill them all, taking seconds and gigabytes.
 inline constexpr std::size_t picturePixelLimit = std::size_t{64} << 20;
 
-// Why decodePicture turns a file away before it is decoded: the decoder finds no picture's
-// size in it, or one without pixels (its own refusal); or the picture has more pixels than
-// the limit; or it is a file that the decoder would go wrong on (picture.cpp says how): a
-// PGM or PPM with a number in its header beyond what the decoder takes or without all its
+// Why decodePicture turns a file away before it is decoded: stb_image finds no picture's
+// size in it (its own refusal), or a size without pixels; or the picture has more pixels
+// than the limit; or it is a file that the decoder would go wrong on (picture.cpp says how):
+// a PGM or PPM with a number in its header beyond what the decoder takes or without all its
 // samples, a JPEG whose Huffman tables are unsound, a Radiance file without all its data.
-enum class Refusal { none, noPicture, tooManyPixels, netpbm, jpegHuffmanTables, radianceIncomplete };
+enum class Refusal { none, noPicture, noPixels, tooManyPixels, netpbm, jpegHuffmanTables, radianceIncomplete };
 
 Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit = picturePixelLimit);
 
