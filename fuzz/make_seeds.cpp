@@ -698,6 +698,9 @@ void addBmps(std::vector<Seed>& seeds)
     std::string tooHigh = bmp(width, height, 24, true, opaque);
     tooHigh.replace(22, 4, std::string("\0\0\0\x80", 4));
     seeds.push_back({"bmp-top-down-height-too-large", tooHigh, refused(Refusal::tooManyPixels)});
+    // And a negative width with it: no pixels, on which the fuzz target asks the decoder.
+    tooHigh.replace(18, 4, std::string("\xf6\xff\xff\xff", 4));
+    seeds.push_back({"bmp-no-width-height-too-large", tooHigh, refused(Refusal::noPixels)});
 }
 
 // ---- GIF, PSD, PIC, TGA ----
