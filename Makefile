@@ -86,8 +86,10 @@ static-checks:
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
 
 # The data files' fuzz target, built by clang with libFuzzer, ASan and UBSan in a build of
-# its own, run for FUZZ_SECONDS from the committed seeds; what it adds to the corpus and any
-# input that fails stay in the build directory. The decoder sets aside the room a damaged
+# its own; first the committed seeds are replayed there against their verdicts (each
+# seed's line in seed_replay.log, shown when one fails), then the target runs for
+# FUZZ_SECONDS from them; what it adds to the corpus and any input that fails stay in the
+# build directory. The decoder sets aside the room a damaged
 # PNG chunk claims (up to 2 GiB) before it finds the data missing, and touches none of it:
 # what the run judges is resident memory.
 FUZZ_BUILD ?= $(BUILD)-fuzz
@@ -96,6 +98,8 @@ fuzz:
 	@$(deps) check
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && { ./replay_fuzz_seeds $(CURDIR)/fuzz/corpus $(CURDIR)/fuzz/seed_verdicts.txt >seed_replay.log && \
+	  tail -n 1 seed_replay.log; } || { cat seed_replay.log; exit 1; }
 	mkdir -p $(FUZZ_BUILD)/corpus
 	cd $(FUZZ_BUILD) && ./data_files_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -malloc_limit_mb=8192 -print_final_stats=1 \
 	  corpus $(CURDIR)/fuzz/corpus

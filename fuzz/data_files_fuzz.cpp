@@ -4,20 +4,28 @@
 // a symlink to /proc/self/pagemap, which says it is empty and yields gigabytes),
 // which is then read as the shader reads its sources (openDataFile on a stream set to throw,
 // its buffer copied whole) and as the texture is read (readDataFile) and decoded
-// (decodePicture). Each read must end as the kind of file calls for; the sanitizers and the
-// fuzzer's time and memory limits judge the rest.
+// (decodePicture). Each read must end as the kind of file calls for, and the decoding as
+// stb_image itself decodes the file, unless decodePicture turns the file away before it
+// is decoded for a reason of its own (refusalBeforeDecoding); the sanitizers and the
+// fuzzer's time and memory limits judge the rest. The seed replay (seed_replay.cpp) calls
+// this entry point too, and compares its verdict on each seed's picture with the seed's.
 #include "data_reading.h"
 #include "picture.h"
+#include "verdicts.h"
+
+#include <stb_image.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,21 +39,23 @@ namespace {
 // decoders run the same code at either size.
 constexpr std::size_t pixelLimit = std::size_t{1} << 18;
 
-// Where the sum of a picture's bytes goes, so that reading them is not left out.
-volatile unsigned pixelSum = 0;
+std::string verdict;
 
 enum Kind : std::uint8_t { regular, fifo, deviceLink, directory, missing, oversized, procLink, kinds };
 
-void expect(bool condition)
+// Ends the run, saying what went wrong, unless `condition` holds.
+void expect(bool condition, const char* what)
 {
-    if (!condition) std::abort();
+    if (condition) return;
+    std::fprintf(stderr, "data_files_fuzz: %s\n", what);
+    std::abort();
 }
 
 void make(Kind kind, const fs::path& path, const std::string& content)
 {
     switch (kind) {
     case regular: std::ofstream(path, std::ios::binary) << content; break;
-    case fifo: expect(mkfifo(path.c_str(), 0600) == 0); break;
+    case fifo: expect(mkfifo(path.c_str(), 0600) == 0, "could not make a FIFO"); break;
     case deviceLink: fs::create_symlink("/dev/zero", path); break;
     case directory: fs::create_directory(path); break;
     case missing: break;
@@ -75,13 +85,27 @@ std::optional<std::string> readAsShader(const fs::path& path)
     }
 }
 
+// Whether stb_image itself decodes the file to a picture of the size of `picture`, or
+// finds none, as decodePicture has it: asked for RGBA as decodePicture asks, but for a PGM
+// or PPM at the file's own channel count, which Debian 12's decoder converts soundly where
+// it converts 16-bit samples to RGBA out of bounds. A picture without pixels is none.
+bool decoderAgrees(const std::string& file, const std::optional<Picture>& picture)
+{
+    const bool netpbm = file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<unsigned char, void (*)(void*)> own(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()), &width,
+                              &height, &channels, netpbm ? 0 : 4),
+        stbi_image_free);
+    if (!own || width <= 0 || height <= 0) return !picture;
+    return picture && picture->width == width && picture->height == height;
+}
+
 } // namespace
 
-// New memory comes filled with 0xff to its end (ASan fills the first 4 KiB with 0xbe), so
-// that a decoder reading memory it never set reads the same in every run, and far off:
-// Debian 12's JPEG decoder takes such memory for a Huffman table that a scan names but no
-// segment defined.
-extern "C" const char* __asan_default_options() { return "malloc_fill_byte=255:max_malloc_fill_size=1048576"; }
+const std::string& lastVerdict() { return verdict; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -100,27 +124,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = readDataFile(path.c_str());
     switch (kind) {
     case regular:
-        expect(source == content);
-        expect(file == content);
+        expect(source == content, "a regular file read wrong as a shader");
+        expect(file == content, "a regular file read wrong as the texture");
         break;
     case directory:
-        expect(source == std::string());
-        expect(file.empty());
+        expect(source == std::string(), "a directory read as a shader with content");
+        expect(file.empty(), "a directory read as the texture with content");
         break;
     default:
-        expect(!source);
-        expect(file.empty());
+        expect(!source, "a file that is no regular file opened as a shader");
+        expect(file.empty(), "a file that is no regular file read as the texture");
         break;
     }
 
-    // Every pixel of the picture is there to be read.
+    // A file turned away before it is decoded is not given to the decoder here either:
+    // one that the decoder would go wrong on, one larger than the limit, and one whose
+    // picture's size stbi_info does not find, which is the decoder's own verdict. (Its
+    // stbi_load may then set aside and fill the room that the header claims before it finds
+    // the file wanting: 1.6 GB for a Softimage PIC of 20000 x 20000 pixels, which stbi_info
+    // calls too large.)
+    const Refusal refusal = refusalBeforeDecoding(file, pixelLimit);
     const std::optional<Picture> picture = decodePicture(file, pixelLimit);
+    if (refusal == Refusal::none || refusal == Refusal::noPixels) {
+        expect(decoderAgrees(file, picture), "decodePicture and stb_image disagree");
+    } else {
+        expect(!picture, "a file turned away before decoding decoded");
+    }
+    // The verdict reads every pixel of the picture.
     if (picture) {
-        expect(picture->width > 0 && picture->height > 0);
-        const std::size_t bytes = static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4;
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < bytes; ++i) sum += picture->rgba.get()[i];
-        pixelSum = sum;
+        expect(picture->width > 0 && picture->height > 0, "a picture without pixels");
+        verdict = pictureVerdict(picture->width, picture->height, picture->rgba.get());
+    } else {
+        verdict = refusalVerdict(refusal == Refusal::none ? Refusal::noPicture : refusal);
     }
     fs::remove_all(folder);
     return 0;

@@ -7,19 +7,29 @@ build=${1:-build-analysis}
 jobs=${JOBS:-$(nproc)}
 
 # A compile database with every target of ours (benchmarks and the sanitizer options
-# included); only the loader is built, for the header our sources include.
+# included); only the loader is built, for the header our sources include. The fuzz build,
+# a CMake project of its own for clang, writes its own database when configured.
 cmake -S . -B "$build" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON -DSANITIZE=ON >/dev/null
 cmake --build "$build" --target glad -j "$jobs" >/dev/null
+cmake -S fuzz -B "$build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
-ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|in_process|tests|bench|sanitizer)/"
-# cppcheck's own path filters do not hold with a compile database, so it gets one of ours
-# only, whose length tells how far clang-tidy is.
+# One database of our own sources for both checkers (cppcheck's own path filters do not
+# hold with a compile database), whose length tells how far clang-tidy is: the main
+# build's, then the fuzz build's for the files only it compiles, as it compiles them. Not
+# fuzz/stb_image.cpp, which is stb_image's decoder compiled from its header.
+ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|in_process|tests|bench|sanitizer|fuzz)/"
 files=$(python3 - "$build" "$ours" <<'PY'
-import json, re, sys
+import json, os, re, sys
 build, ours = sys.argv[1], re.compile(sys.argv[2])
-entries = json.load(open(f"{build}/compile_commands.json"))
-mine = [e for e in entries if ours.match(e["file"])]
-json.dump(mine, open(f"{build}/ours.json", "w"))
+mine, seen = [], set()
+for database in (f"{build}/compile_commands.json", f"{build}/fuzz/compile_commands.json"):
+    for entry in json.load(open(database)):
+        path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        if ours.match(path) and path not in seen and not path.endswith("/fuzz/stb_image.cpp"):
+            seen.add(path)
+            mine.append(dict(entry, file=path))
+os.makedirs(f"{build}/ours", exist_ok=True)
+json.dump(mine, open(f"{build}/ours/compile_commands.json", "w"))
 print(len(mine))
 PY
 )
@@ -48,8 +58,8 @@ started=$SECONDS
 # so as it happens). -Wno-unknown-warning-option: clang does not know some GCC-only warning
 # flags in the database.
 tidy=$(command -v clang-tidy)
-PYTHONUNBUFFERED=1 run-clang-tidy -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" \
-  -extra-arg=-Wno-unknown-warning-option "$ours" 2>&1 | progress "$tidy " "$build/clang-tidy.log" ||
+PYTHONUNBUFFERED=1 run-clang-tidy -quiet -clang-tidy-binary "$tidy" -p "$build/ours" -j "$jobs" \
+  -extra-arg=-Wno-unknown-warning-option 2>&1 | progress "$tidy " "$build/clang-tidy.log" ||
   { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
 echo "clang-tidy: clean"
 
@@ -60,7 +70,7 @@ echo "clang-tidy: clean"
 depth=()
 [[ $(cppcheck --help) != *--check-level* ]] || depth=(--check-level=exhaustive)
 echo "cppcheck:"
-cppcheck --project="$build/ours.json" "${depth[@]}" \
+cppcheck --project="$build/ours/compile_commands.json" "${depth[@]}" \
   --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
   --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
   --suppressions-list=scripts/cppcheck-suppressions.txt \

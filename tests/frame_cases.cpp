@@ -16,6 +16,8 @@ namespace {
 // Pictures that differ from the shipped one where an upload can go wrong: not square
 // (width and height swapped), RGB rows of a width whose 3 bytes a pixel are no multiple of
 // 4 (OpenGL's default row alignment), grey, paletted, and 16-bit samples, here from a PPM.
+// And files the decoder reads otherwise than most: a BMP with its rows top-down, as many
+// tools write it, and a PPM whose samples go to 1023, each the picture of another frame.
 std::string wideRgba() { return encoded(Format::png, 96, 48, 4, patternPixels(96, 48, 4)); }
 std::string oddWidthRgb() { return encoded(Format::png, 45, 60, 3, patternPixels(45, 60, 3)); }
 std::string grey() { return encoded(Format::png, 50, 50, 1, patternPixels(50, 50, 1)); }
@@ -25,6 +27,8 @@ std::string sixteenBitPpm() { return sixteenBitNetpbm(64, 64, 3, patternPixels(6
 // are, which must decode cheaply), and what one that is no picture leaves.
 std::string solidColour() { return solidColourPng(2, 2); }
 std::string noPicture() { return ""; }
+std::string topDownBmp() { return bmp(45, 60, 24, true, rgbaPixels(patternPixels(45, 60, 3), 3)); }
+std::string tenBitPpm() { return scaledNetpbm(64, 64, 3, patternPixels(64, 64, 3), 1023); }
 
 } // namespace
 
@@ -48,6 +52,8 @@ const std::vector<FrameCase>& frameCases()
         {"cube_scene_16_bit_ppm", "cube_scene", 0.0, sixteenBitPpm},
         {"cube_scene_solid_colour", "cube_scene", 0.0, solidColour},
         {"cube_scene_no_picture", "cube_scene", 0.0, noPicture},
+        {"cube_scene_top_down_bmp", "cube_scene", 0.0, topDownBmp},
+        {"cube_scene_10_bit_ppm", "cube_scene", 0.0, tenBitPpm},
     };
     return cases;
 }

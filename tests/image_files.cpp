@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -21,6 +22,13 @@ std::string bigEndian32(std::uint32_t value)
 {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
             static_cast<char>(value)};
+}
+
+std::string littleEndian(std::uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+    return out;
 }
 
 } // namespace
@@ -44,10 +52,10 @@ std::string pngChunk(const std::string& type, const std::string& data)
 }
 
 std::string handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
-                        const std::string& extraChunks, const std::string& rows)
+                        const std::string& extraChunks, const std::string& rows, bool interlaced)
 {
     std::string header = bigEndian32(width) + bigEndian32(height);
-    header += {static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, 0};
+    header += {static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, static_cast<char>(interlaced)};
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     std::string packed(packedSize, '\0');
     compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
@@ -104,6 +112,76 @@ std::string sixteenBitNetpbm(int width, int height, int channels, const std::vec
     std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
     for (const unsigned char value : pixels) file += {static_cast<char>(value), static_cast<char>(value ^ 0xa5)};
     return file;
+}
+
+std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels, unsigned largest)
+{
+    std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n" +
+                       std::to_string(largest) + "\n";
+    for (const unsigned char value : pixels) {
+        const unsigned sample = (value * largest + 127) / 255;
+        if (largest > 255) file += static_cast<char>(sample >> 8);
+        file += static_cast<char>(sample);
+    }
+    return file;
+}
+
+std::vector<unsigned char> rgbaPixels(const std::vector<unsigned char>& pixels, int channels)
+{
+    std::vector<unsigned char> rgba;
+    rgba.reserve(pixels.size() / static_cast<std::size_t>(channels) * 4);
+    for (std::size_t at = 0; at < pixels.size(); at += static_cast<std::size_t>(channels)) {
+        const bool grey = channels < 3;
+        rgba.insert(rgba.end(), {pixels[at], pixels[at + (grey ? 0 : 1)], pixels[at + (grey ? 0 : 2)]});
+        rgba.push_back(channels % 2 == 0 ? pixels[at + static_cast<std::size_t>(channels) - 1] : 255);
+    }
+    return rgba;
+}
+
+std::string bmp(int width, int height, int bitsPerPixel, bool topDown, const std::vector<unsigned char>& rgba)
+{
+    const auto colour = [&rgba](std::size_t pixel) { // 0xrrggbb
+        return std::uint32_t{rgba[pixel * 4]} << 16 | std::uint32_t{rgba[pixel * 4 + 1]} << 8 | rgba[pixel * 4 + 2];
+    };
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint32_t> palette;
+    if (bitsPerPixel <= 8)
+        for (std::size_t i = 0; i < pixels; ++i)
+            if (std::find(palette.begin(), palette.end(), colour(i)) == palette.end()) palette.push_back(colour(i));
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
+    std::string rows;
+    for (int row = 0; row < height; ++row) {
+        std::string bytes(rowBytes, '\0');
+        for (int column = 0; column < width; ++column) {
+            const std::size_t pixel = static_cast<std::size_t>(topDown ? row : height - 1 - row) * static_cast<std::size_t>(width) +
+                                      static_cast<std::size_t>(column);
+            const unsigned char* rgbaOf = &rgba[pixel * 4];
+            const std::size_t at = static_cast<std::size_t>(column) * static_cast<std::size_t>(bitsPerPixel) / 8;
+            switch (bitsPerPixel) {
+            case 16:
+                bytes.replace(at, 2, littleEndian(static_cast<std::uint32_t>((rgbaOf[0] >> 3) << 10 | (rgbaOf[1] >> 3) << 5 | rgbaOf[2] >> 3), 2));
+                break;
+            case 24: bytes.replace(at, 3, {static_cast<char>(rgbaOf[2]), static_cast<char>(rgbaOf[1]), static_cast<char>(rgbaOf[0])}); break;
+            case 32: bytes.replace(at, 4, littleEndian(colour(pixel) | std::uint32_t{rgbaOf[3]} << 24, 4)); break;
+            default: { // an index into the palette, the leftmost pixel in the highest bits
+                const auto index = static_cast<unsigned>(std::find(palette.begin(), palette.end(), colour(pixel)) - palette.begin());
+                const int shift = 8 - bitsPerPixel - column * bitsPerPixel % 8;
+                bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) | index << shift);
+            }
+            }
+        }
+        rows += bytes;
+    }
+    const auto offset = static_cast<std::uint32_t>(14 + 40 + 4 * palette.size());
+    std::string file = "BM" + littleEndian(offset + static_cast<std::uint32_t>(rows.size()), 4) + littleEndian(0, 4) +
+                       littleEndian(offset, 4);
+    file += littleEndian(40, 4) + littleEndian(static_cast<std::uint32_t>(width), 4) +
+            littleEndian(static_cast<std::uint32_t>(topDown ? -height : height), 4) + littleEndian(1, 2) +
+            littleEndian(static_cast<std::uint32_t>(bitsPerPixel), 2) + littleEndian(0, 4) +
+            littleEndian(static_cast<std::uint32_t>(rows.size()), 4) + littleEndian(2835, 4) + littleEndian(2835, 4) +
+            littleEndian(static_cast<std::uint32_t>(palette.size()), 4) + littleEndian(0, 4);
+    for (const std::uint32_t entry : palette) file += littleEndian(entry, 4); // blue, green, red, 0
+    return file + rows;
 }
 
 std::string radiance(int width, int height, const std::vector<unsigned char>& pixels)

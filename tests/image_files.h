@@ -16,10 +16,10 @@ std::string encoded(Format format, int width, int height, int channels, const st
 
 std::string pngChunk(const std::string& type, const std::string& data);
 
-// `rows` are the scanlines with their filter bytes; `extraChunks` go between the header
-// and the pixel data.
+// `rows` are the scanlines with their filter bytes (of Adam7's seven passes in turn if
+// `interlaced`); `extraChunks` go between the header and the pixel data.
 std::string handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
-                        const std::string& extraChunks, const std::string& rows);
+                        const std::string& extraChunks, const std::string& rows, bool interlaced = false);
 
 // Four quadrants, red, green, blue and yellow (top left, top right, bottom left, bottom
 // right), each a checkerboard of 8-pixel squares at full and at 70 % brightness, so that a
@@ -38,6 +38,19 @@ std::string solidColourPng(std::uint32_t width, std::uint32_t height);
 // A binary PGM (1 channel) or PPM (3) with 16 bits a sample: each byte v of `pixels` as the
 // sample v * 256 plus a low byte that a decoder must drop.
 std::string sixteenBitNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels);
+
+// A binary PGM (1 channel) or PPM (3) of 8-bit `pixels` with samples of 0 to `largest`, two
+// bytes each if it is over 255: each the nearest to its value's share of full brightness.
+std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels, unsigned largest);
+
+// `pixels` of `channels` bytes each as RGBA: grey as grey, alpha 255 where they have none.
+std::vector<unsigned char> rgbaPixels(const std::vector<unsigned char>& pixels, int channels);
+
+// A BMP with a BITMAPINFOHEADER of `rgba` (the rows top-down, 4 bytes a pixel), with
+// `bitsPerPixel` 1, 4 or 8 (a palette of the picture's colours, of which there must be at
+// most 2, 16 or 256), 16 (5 bits a colour), 24 or 32 (with alpha). Its rows are stored
+// bottom-up, or top-down with a negative height in the header.
+std::string bmp(int width, int height, int bitsPerPixel, bool topDown, const std::vector<unsigned char>& rgba);
 
 // A Radiance HDR file of 8-bit RGB `pixels` (each byte v as the value v / 255), by
 // stb_image_write: run-length coded for widths of 8 to 32767, plain 4-byte pixels otherwise.

@@ -4,13 +4,16 @@
 // - a binary PGM or PPM: 2.27 overflows an int reading an overlong number in the header,
 //   returns uninitialised pixels when the file ends early, and asked for 4 channels converts
 //   16-bit samples with the 8-bit converter, reading past its buffer; both versions take a
-//   16-bit sample's two bytes the wrong way round. So the file must hold all its samples,
-//   16-bit ones are decoded at the file's own channel count, and their bytes put right here;
+//   16-bit sample's two bytes the wrong way round, and neither scales the samples when their
+//   largest value is other than 255 or 65535 (a file of 0 to 1023 shows dark). So the file must
+//   hold all its samples, 16-bit ones are decoded at the file's own channel count, their
+//   bytes put right and every sample scaled to 8 bits here;
 // - a JPEG: 2.27 stores the values of a Huffman table of more than 256 codes past the end of
 //   its 256-entry array, and reads far outside its tables for a scan whose table was never
 //   defined;
 // - a Radiance HDR file: 2.27 loops forever when a scanline's run-length data ends with the
-//   file, so the file must hold every byte the decoder will read.
+//   file, and both versions make the pixels of flat data that ends early of memory they
+//   never set, so the file must hold every byte the decoder will read.
 // Every other picture is asked for as RGBA, as the programs always have: asked for fewer
 // channels, both versions dereference a null pointer on a damaged Softimage PIC file.
 #include "picture.h"
@@ -34,7 +37,7 @@ struct NetpbmHeader {
     std::size_t width;
     std::size_t height;
     int channels;
-    bool sixteenBit;
+    unsigned largestSample; // above 255: two bytes a sample
     std::size_t rasterStart;
 };
 
@@ -70,14 +73,14 @@ std::optional<NetpbmHeader> netpbmHeader(std::string_view file)
     const std::optional<std::size_t> height = width ? number(largestSide) : std::nullopt;
     const std::optional<std::size_t> largestSample = height ? number(65535) : std::nullopt;
     if (!largestSample) return std::nullopt;
-    return NetpbmHeader{*width, *height, file[1] == '6' ? 3 : 1, *largestSample > 255, at + 1};
+    return NetpbmHeader{*width, *height, file[1] == '6' ? 3 : 1, static_cast<unsigned>(*largestSample), at + 1};
 }
 
 // Whether the file holds every sample its header promises.
 bool netpbmComplete(std::string_view file, const NetpbmHeader& header)
 {
     const std::size_t bytes = header.width * header.height * static_cast<std::size_t>(header.channels) *
-                              (header.sixteenBit ? 2 : 1);
+                              (header.largestSample > 255 ? 2 : 1);
     return file.size() >= header.rasterStart && file.size() - header.rasterStart >= bytes;
 }
 
@@ -194,12 +197,12 @@ std::size_t radianceDataStart(std::string_view file)
 // (a count, then that many values); any other scanline makes it read the rest of the
 // picture as plain 4-byte pixels, as it reads every picture of another width. Where the
 // decoder gives up on bad data itself, the data counts as complete: decoding ends.
-bool radianceDataComplete(std::string_view data, int width, int height)
+bool radianceDataComplete(std::string_view data, int width, std::size_t height)
 {
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
     if (width < 8 || width >= 32768) return data.size() >= 4 * pixels;
     std::size_t at = 0;
-    for (int row = 0; row < height; ++row) {
+    for (std::size_t row = 0; row < height; ++row) {
         if (data.size() - at < 4) return false;
         if (byteAt(data, at) != 2 || byteAt(data, at + 1) != 2 || (byteAt(data, at + 2) & 0x80) != 0)
             return data.size() - at >= 4 * pixels;
@@ -223,6 +226,35 @@ bool radianceDataComplete(std::string_view data, int width, int height)
 
 // ---- decoding ----
 
+const stbi_uc* bytesOf(const std::string& file) { return reinterpret_cast<const stbi_uc*>(file.data()); }
+
+// What decodePicture turns away, and a PGM or PPM's header for the decoding.
+Refusal refusalOf(const std::string& file, std::size_t pixelLimit, std::optional<NetpbmHeader>& netpbm)
+{
+    // The decoder takes the file's length as an int.
+    if (file.empty() || file.size() > INT_MAX) return Refusal::noPicture;
+    if (isNetpbm(file)) {
+        netpbm = netpbmHeader(file);
+        if (!netpbm || !netpbmComplete(file, *netpbm)) return Refusal::netpbm;
+    }
+    if (!jpegTablesSound(file)) return Refusal::jpegHuffmanTables;
+
+    const int size = static_cast<int>(file.size());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(bytesOf(file), size, &width, &height, &channels)) return Refusal::noPicture;
+    // stbi_info gives a top-down BMP's height as its header holds it, negative; the decoder
+    // reads as many rows as its magnitude says.
+    const std::size_t rows = height < 0 ? 0 - static_cast<std::size_t>(height) : static_cast<std::size_t>(height);
+    if (width <= 0 || rows == 0) return Refusal::noPixels;
+    if (static_cast<std::size_t>(width) * rows > pixelLimit) return Refusal::tooManyPixels;
+    if (stbi_is_hdr_from_memory(bytesOf(file), size) &&
+        !radianceDataComplete(std::string_view(file).substr(radianceDataStart(file)), width, rows))
+        return Refusal::radianceIncomplete;
+    return Refusal::none;
+}
+
 // Whether stb_image takes the two bytes of a 16-bit PNM sample the wrong way round, as 2.27
 // and 2.30 do on a little-endian machine (the format is big-endian): asked once, of a PGM of
 // one pixel.
@@ -242,19 +274,31 @@ bool netpbmSamplesSwapped()
     return swapped;
 }
 
-// A 16-bit PGM or PPM as RGBA: each sample's high byte, as stb_image makes 8 bits of the 16
-// of a PNG; grey stays grey, alpha is 255.
-std::optional<Picture> decodeSixteenBitNetpbm(const stbi_uc* bytes, int size, int channels)
+// A PGM or PPM sample of 0 to `largest` (1 to 65535) as 8 bits: scaled, rounded, and a value
+// beyond the largest, which the format does not allow, at full brightness. A 16-bit sample
+// of the full range is its high byte, as stb_image makes 8 bits of the 16 of a PNG.
+unsigned char eightBitSample(unsigned value, unsigned largest)
+{
+    if (largest == 65535) return static_cast<unsigned char>(value >> 8);
+    if (value >= largest) return 255;
+    return static_cast<unsigned char>((value * 255 + largest / 2) / largest);
+}
+
+// A 16-bit PGM or PPM as RGBA: grey stays grey, alpha is 255.
+std::optional<Picture> decodeSixteenBitNetpbm(const std::string& file, const NetpbmHeader& header)
 {
     int width = 0;
     int height = 0;
     int fileChannels = 0;
+    const int channels = header.channels;
     const std::unique_ptr<stbi_us, void (*)(void*)> samples(
-        stbi_load_16_from_memory(bytes, size, &width, &height, &fileChannels, channels), stbi_image_free);
+        stbi_load_16_from_memory(bytesOf(file), static_cast<int>(file.size()), &width, &height, &fileChannels, channels),
+        stbi_image_free);
     if (!samples) return std::nullopt;
     const bool swapped = netpbmSamplesSwapped();
-    const auto highByte = [swapped](stbi_us sample) {
-        return static_cast<unsigned char>(swapped ? sample & 0xff : sample >> 8);
+    const auto eightBits = [swapped, &header](stbi_us sample) {
+        return eightBitSample(swapped ? static_cast<unsigned>((sample & 0xff) << 8 | sample >> 8) : sample,
+                              header.largestSample);
     };
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     Picture picture{width, height, {static_cast<unsigned char*>(std::malloc(count * 4)), [](void* p) { std::free(p); }}};
@@ -262,42 +306,45 @@ std::optional<Picture> decodeSixteenBitNetpbm(const stbi_uc* bytes, int size, in
     for (std::size_t i = 0; i < count; ++i) {
         const stbi_us* pixel = samples.get() + i * static_cast<std::size_t>(channels);
         unsigned char* to = picture.rgba.get() + i * 4;
-        for (int c = 0; c < 3; ++c) to[c] = highByte(pixel[channels == 3 ? c : 0]);
+        for (int c = 0; c < 3; ++c) to[c] = eightBits(pixel[channels == 3 ? c : 0]);
         to[3] = 255;
     }
     return picture;
 }
 
+// The colours of an 8-bit PGM or PPM whose largest sample value is less than 255, which the
+// decoder leaves as they are in the file, scaled to 8 bits.
+void scaleNetpbmSamples(Picture& picture, unsigned largest)
+{
+    unsigned char scaled[256];
+    for (unsigned value = 0; value < 256; ++value) scaled[value] = eightBitSample(value, largest);
+    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < 3; ++c) picture.rgba.get()[i * 4 + c] = scaled[picture.rgba.get()[i * 4 + c]];
+}
+
 } // namespace
+
+Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit)
+{
+    std::optional<NetpbmHeader> netpbm;
+    return refusalOf(file, pixelLimit, netpbm);
+}
 
 std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelLimit)
 {
-    if (file.empty() || file.size() > INT_MAX) return std::nullopt;
     std::optional<NetpbmHeader> netpbm;
-    if (isNetpbm(file)) {
-        netpbm = netpbmHeader(file);
-        if (!netpbm || !netpbmComplete(file, *netpbm)) return std::nullopt;
-    }
-    if (!jpegTablesSound(file)) return std::nullopt;
-
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
-    const int size = static_cast<int>(file.size());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (!stbi_info_from_memory(bytes, size, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > pixelLimit)
-        return std::nullopt;
-    if (stbi_is_hdr_from_memory(bytes, size) &&
-        !radianceDataComplete(std::string_view(file).substr(radianceDataStart(file)), width, height))
-        return std::nullopt;
+    if (refusalOf(file, pixelLimit, netpbm) != Refusal::none) return std::nullopt;
 
     // The file's first row is its top; OpenGL's first row is the bottom.
     stbi_set_flip_vertically_on_load(1);
-    if (netpbm && netpbm->sixteenBit) return decodeSixteenBitNetpbm(bytes, size, netpbm->channels);
+    if (netpbm && netpbm->largestSample > 255) return decodeSixteenBitNetpbm(file, *netpbm);
     Picture picture{0, 0, {nullptr, stbi_image_free}};
     int fileChannels = 0;
-    picture.rgba.reset(stbi_load_from_memory(bytes, size, &picture.width, &picture.height, &fileChannels, 4));
+    picture.rgba.reset(stbi_load_from_memory(bytesOf(file), static_cast<int>(file.size()), &picture.width,
+                                             &picture.height, &fileChannels, 4));
     if (!picture.rgba) return std::nullopt;
+    // A largest value of 0, which the format does not allow, leaves the samples as they are.
+    if (netpbm && netpbm->largestSample > 0 && netpbm->largestSample < 255) scaleNetpbmSamples(picture, netpbm->largestSample);
     return picture;
 }

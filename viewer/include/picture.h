@@ -18,6 +18,16 @@ struct Picture {
 // can claim them, and the decoders then fill them all, taking seconds and gigabytes.
 inline constexpr std::size_t picturePixelLimit = std::size_t{64} << 20;
 
+// Why decodePicture turns a file away before it is decoded: stb_image finds no picture's
+// size in it (its own refusal), or a size without pixels; or the picture has more pixels
+// than the limit; or it is a file that the decoder would go wrong on (picture.cpp says how):
+// a PGM or PPM with a number in its header beyond what the decoder takes or without all its
+// samples, a JPEG whose Huffman tables are unsound, a Radiance file without all its data.
+enum class Refusal { none, noPicture, noPixels, tooManyPixels, netpbm, jpegHuffmanTables, radianceIncomplete };
+
+Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit = picturePixelLimit);
+
 // Any picture that stb_image decodes, whatever its format, channel count or bit depth, of
-// at most `pixelLimit` pixels; nothing if the bytes hold none, or hold one only in part.
+// at most `pixelLimit` pixels; nothing if the bytes hold none, or hold one only in part. The
+// samples of a PGM or PPM are scaled to 8 bits by its largest sample value.
 std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelLimit = picturePixelLimit);
