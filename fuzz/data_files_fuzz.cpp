@@ -27,7 +27,6 @@
 #include <ios>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -76,10 +75,9 @@ std::optional<std::string> readAsShader(const fs::path& path)
     file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
         openDataFile(file, path.c_str());
-        std::stringstream source;
-        source << file.rdbuf();
+        std::string source = readDataFile(file);
         file.close();
-        return source.str();
+        return source;
     } catch (const std::ios_base::failure&) {
         return std::nullopt;
     }
