@@ -4,7 +4,10 @@
 # make test   install what the tests need too, build everything, run every test on private
 #             virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
-# make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck
+# make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck,
+#             the fuzz run and the format check
+# make format  lay our C++ sources out as .clang-format says (make format-check names the files
+#             that differ)
 # make fresh-check  every command above in new Debian 12 and 13 roots (root only; not in CI)
 # make reference-frames  draw the whole-frame tests' reference pictures anew (tests/frames/)
 # make clean  remove the build directories and the set-up checks' logs
@@ -24,7 +27,7 @@ configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 # their packages; make test turns them on, and later runs keep them.
 withoutTests = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF)
 
-.PHONY: all programs build run test bench check sanitize memcheck static-checks fuzz fresh-check reference-frames clean
+.PHONY: all programs build run test bench check sanitize memcheck static-checks fuzz format format-check fresh-check reference-frames clean
 
 all: programs
 	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)"
@@ -67,7 +70,7 @@ bench:
 # runs the plain build's programs; the static checks keep their compile database apart.
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 ANALYSIS_BUILD ?= $(BUILD)-analysis
-check: sanitize memcheck static-checks fuzz
+check: format-check sanitize memcheck static-checks fuzz
 
 sanitize:
 	@$(deps) test
@@ -84,6 +87,15 @@ memcheck: build
 static-checks:
 	@$(deps) check
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
+
+# clang-format over our C++ sources (scripts/format.sh): the check first, as it takes seconds.
+format-check:
+	@$(deps) format
+	@bash scripts/format.sh check
+
+format:
+	@$(deps) format
+	@bash scripts/format.sh apply
 
 # The data files' fuzz target, built by clang with libFuzzer, ASan and UBSan in a build of
 # its own; first the committed seeds are replayed there against their verdicts (each

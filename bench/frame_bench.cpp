@@ -23,7 +23,7 @@ namespace {
 // so shading may differ in its last bits and the marker's edges by a pixel: a few thousand
 // pixels by more than two levels at the most. A cube turned by one degree more changes far
 // more.
-constexpr harness::FrameTolerance sameDraws{2, 0, inProcess::frameWidth * inProcess::frameHeight / 200};
+constexpr harness::FrameTolerance sameDraws{2, 0, (inProcess::frameWidth * inProcess::frameHeight) / 200};
 
 // Throws unless `drawOther` draws the same picture as drawScene with the clock set back to
 // when the floor placed its light; `what` names it in the message.

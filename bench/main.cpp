@@ -96,6 +96,8 @@ Verdict printTable()
 {
     constexpr double perLine = 1e6 / 5001.0; // seconds per listing -> microseconds per line
     constexpr double perMiB = 1.0 / 1024.0;  // KiB -> MiB
+    // Laid out by hand, a row to two lines: clang-format would give each field a line of its own.
+    // clang-format off
     const std::vector<Row> rows = {
         {"frame, cube_field", {"drawScene", "frame/cube_field/real"}, {"floor", "frame/cube_field/floor"},
          "ms", 1e3, Goal::ratioAtMost, 1.10},
@@ -130,6 +132,7 @@ Verdict printTable()
         {"peak RSS after 100 frames", {"cube_field", "memory/cube_field:peakKiB"},
          {"bare", "memory/bare:peakKiB"}, "MiB", perMiB, Goal::information, 0},
     };
+    // clang-format on
 
     // How busy the machine was: other work on a shared machine stretches the times and, less
     // so, the ratios.

@@ -42,7 +42,7 @@ bool othersCanEnter(const fs::path& folder)
     fs::path reached;
     for (const fs::path& part : folder) {
         reached /= part;
-        struct stat status {};
+        struct stat status = {};
         if (stat(reached.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
     }
     return true;
@@ -94,7 +94,7 @@ void removeDeadRuns(const fs::path& base)
 {
     std::error_code ignored;
     for (fs::directory_iterator entry(base, ignored), end; entry != end; entry.increment(ignored)) {
-        struct stat status {};
+        struct stat status = {};
         if (entry->path().filename().string().rfind(rootPrefix, 0) != 0 || lstat(entry->path().c_str(), &status) != 0 ||
             !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
             continue;

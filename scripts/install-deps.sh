@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the system packages that one command needs: `run` (building and running the
-# programs), `test` (that and the suite), `bench` (run and the benchmarks) or `check` (test,
-# the benchmarks' build for the analysis, valgrind, the static analysers and the fuzz build).
+# programs), `test` (that and the suite), `bench` (run and the benchmarks), `format`
+# (clang-format) or `check` (test, the benchmarks' build for the analysis, valgrind, the static
+# analysers, the fuzz build and clang-format).
 # Idempotent: when everything is present it changes nothing and needs no rights, so any user
 # can run it. To install it needs root or sudo; without either it names what is missing and
 # the command that installs it.
-#   bash scripts/install-deps.sh run|test|bench|check
+#   bash scripts/install-deps.sh run|test|bench|format|check
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/debian-archive.sh"
@@ -22,12 +23,15 @@ bench=(libbenchmark-dev)
 # clang and its sanitizer runtimes with libFuzzer, for the fuzz target: the release's own
 # version of each (14 on Debian 12, 19 on Debian 13).
 analysis=(valgrind clang-tidy cppcheck clang libclang-rt-dev)
+# 14 on Debian 12, 19 on Debian 13: both lay the tree out alike by .clang-format.
+format=(clang-format)
 case ${1:-} in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   bench) packages=("${run[@]}" "${bench[@]}") ;;
-  check) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${analysis[@]}") ;;
-  *) echo "usage: install-deps.sh run|test|bench|check"; exit 2 ;;
+  format) packages=("${format[@]}") ;;
+  check) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${analysis[@]}" "${format[@]}") ;;
+  *) echo "usage: install-deps.sh run|test|bench|format|check"; exit 2 ;;
 esac
 
 # Prints the packages not installed, in one dpkg-query for all of them. GLFW must be 3.4 or

@@ -138,7 +138,7 @@ std::string valueOf(const std::string& out, const std::string& key)
 // The inode of the X server's socket for a display; 0 when there is none.
 ino_t socketInode(const std::string& display)
 {
-    struct stat status {};
+    struct stat status = {};
     return stat(serverSocket(display).c_str(), &status) == 0 ? status.st_ino : 0;
 }
 

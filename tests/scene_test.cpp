@@ -258,7 +258,9 @@ struct FaceTurn {
 void PrintTo(const FaceTurn& face, std::ostream* out) { *out << face.name; }
 
 // u runs with x on the z and y faces and with y on the x faces; v runs with y on the z
-// faces and against z on the others.
+// faces and against z on the others. Laid out by hand, a face to two lines: clang-format
+// would give each field a line of its own.
+// clang-format off
 const FaceTurn faceTurns[] = {
     {"MinusZ", {0, 0, -1}, 180, {0, 1, 0},
      {{{{-0.5, -0.5, -0.5}, {0, 0}}, {{0.5, -0.5, -0.5}, {1, 0}}, {{0.5, 0.5, -0.5}, {1, 1}}, {{-0.5, 0.5, -0.5}, {0, 1}}}}},
@@ -273,6 +275,7 @@ const FaceTurn faceTurns[] = {
     {"PlusY", {0, 1, 0}, 90, {1, 0, 0},
      {{{{-0.5, 0.5, -0.5}, {0, 1}}, {{0.5, 0.5, -0.5}, {1, 1}}, {{0.5, 0.5, 0.5}, {1, 0}}, {{-0.5, 0.5, 0.5}, {0, 0}}}}},
 };
+// clang-format on
 
 // test.png's quadrants: red top left, green top right, blue bottom left, yellow bottom
 // right; its top row is loaded at v = 1.

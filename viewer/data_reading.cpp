@@ -30,7 +30,7 @@ bool reallyEmpty(const char* path)
 
 void openDataFile(std::ifstream& file, const char* path)
 {
-    struct stat status {};
+    struct stat status = {};
     const bool openable =
         stat(path, &status) == 0 &&
         (S_ISDIR(status.st_mode) ||
