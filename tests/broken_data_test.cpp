@@ -309,7 +309,7 @@ Window startAtOnce(RunningProgram& run, const char* program, const SpawnOptions&
 Starter grownWhileOpened(const std::string& relative, std::uintmax_t size)
 {
     return [relative, size](RunningProgram& run, const char* program, const SpawnOptions& options) {
-        struct sigaction takenIn {};
+        struct sigaction takenIn = {};
         takenIn.sa_handler = [](int) {};
         sigaction(SIGIO, &takenIn, nullptr);
         const fs::path path = run.work.path() / relative;
