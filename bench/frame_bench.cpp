@@ -71,12 +71,12 @@ struct Frames {
             onCubes.floor.draw();
             glFinish();
         }
-        requireSamePicture(drawing, onField.values, onField.floor, [this] { onField.floor.draw(); },
-                           "the cube_field floor");
-        requireSamePicture(drawing, onField.values, onField.floor, [this] { instanced.draw(); },
-                           "the instanced cube_field frame");
-        requireSamePicture(drawing, onCubes.values, onCubes.floor, [this] { onCubes.floor.draw(); },
-                           "the cube_scene floor");
+        requireSamePicture(
+            drawing, onField.values, onField.floor, [this] { onField.floor.draw(); }, "the cube_field floor");
+        requireSamePicture(
+            drawing, onField.values, onField.floor, [this] { instanced.draw(); }, "the instanced cube_field frame");
+        requireSamePicture(
+            drawing, onCubes.values, onCubes.floor, [this] { onCubes.floor.draw(); }, "the cube_scene floor");
     }
 };
 
@@ -140,11 +140,17 @@ bool registerFrameBenchmarks()
     for (const FrameVariant& variant : variants) {
         const std::string name = variant.name;
         benchmark::RegisterBenchmark("frame", measureFrames, variant.frame)
-            ->Name("frame/" + name)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(9)
+            ->Name("frame/" + name)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true);
         if (name.find("instanced") == std::string::npos)
             benchmark::RegisterBenchmark("allocations", countAllocations, variant.frame)
-                ->Name("allocations/" + name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+                ->Name("allocations/" + name)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
     }
     return true;
 }

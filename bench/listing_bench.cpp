@@ -102,7 +102,10 @@ const bool registered = [] {
         {"listing/pipe", listingToPipe}, {"listing/file", listingToFile}, {"listing/devnull", listingToDevNull}};
     for (const auto& [name, function] : targets)
         benchmark::RegisterBenchmark(name, function)
-            ->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
     return true;
 }();
 

@@ -40,7 +40,8 @@ public:
             const std::string& name = run.run_name.function_name;
             figures()[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             figures()[name + ":cpu"] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            for (const auto& [counter, value] : run.counters) figures()[std::string(name).append(":").append(counter)] = value;
+            for (const auto& [counter, value] : run.counters)
+                figures()[std::string(name).append(":").append(counter)] = value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -69,7 +70,8 @@ int usableCores()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                       : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 std::string cpuModel()
@@ -140,8 +142,8 @@ Verdict printTable()
     char loadText[64] = "unknown";
     if (getloadavg(load, 3) == 3)
         std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", load[0], load[1], load[2]);
-    std::printf("\nmachine: %d cores, %s; load average at the end of the run %s\n", usableCores(),
-                cpuModel().c_str(), loadText);
+    std::printf("\nmachine: %d cores, %s; load average at the end of the run %s\n", usableCores(), cpuModel().c_str(),
+                loadText);
     std::printf("driver: %s\n", driverDescription.c_str());
     std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
     Verdict verdict;
@@ -151,8 +153,8 @@ Verdict printTable()
         const auto b = figures().find(row.b.key);
         // Filtered out of this run, or failed (Google Benchmark has printed why).
         if (a == figures().end() || b == figures().end()) {
-            std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, row.a.label, row.b.label, "-",
-                        "not measured", "-");
+            std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", row.figure, row.a.label, row.b.label, "-", "not measured",
+                        "-");
             ++verdict.unmeasured;
             continue;
         }
@@ -177,8 +179,7 @@ Verdict printTable()
             std::snprintf(goal, sizeof goal, "A = 0");
             ok = va == 0;
             break;
-        case Goal::information:
-            break;
+        case Goal::information: break;
         }
         if (judged) {
             std::snprintf(met, sizeof met, "%s", ok ? "yes" : "NO");
@@ -206,7 +207,6 @@ harness::VirtualDisplay& benchDisplay()
     static harness::VirtualDisplay display;
     return display;
 }
-
 
 int main(int argc, char** argv)
 {

@@ -18,7 +18,7 @@
 namespace {
 
 struct ProbeReport {
-    double seconds;  // from just before the start to the return of the chosen swap
+    double seconds; // from just before the start to the return of the chosen swap
     long peakKiB;
 };
 
@@ -84,11 +84,19 @@ bool registerProcessBenchmarks()
     // The whole name through Name(), as in frame_bench.cpp.
     for (const Run& run : runs) {
         benchmark::RegisterBenchmark("startup", [run](benchmark::State& state) { measureRuns(state, run, 1); })
-            ->Name("startup/" + run.name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-            ->Repetitions(21)->ReportAggregatesOnly(true);
+            ->Name("startup/" + run.name)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(21)
+            ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark("memory", [run](benchmark::State& state) { measureRuns(state, run, 100); })
-            ->Name("memory/" + run.name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-            ->Repetitions(3)->ReportAggregatesOnly(true);
+            ->Name("memory/" + run.name)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
     }
     return true;
 }

@@ -9,21 +9,19 @@ int randint(std::mt19937_64& engine, int low, int high)
     const std::uint64_t value = engine();
     // The width is a 32-bit int widened with its sign; unsigned arithmetic gives the
     // same bits without signed overflow.
-    const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) -
-                                                 static_cast<std::uint32_t>(low) + 1u);
+    const auto width =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low) + 1u);
     // The whole int range is 2^32 wide, 0 in 32 bits: there every value is its own remainder,
     // as far as the low 32 bits that are added go.
     const bool wholeRange = low == INT_MIN && high == INT_MAX;
     const std::uint64_t remainder =
         wholeRange ? value : value % static_cast<std::uint64_t>(static_cast<std::int64_t>(width));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(low) +
-                                     static_cast<std::uint32_t>(remainder));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(low) + static_cast<std::uint32_t>(remainder));
 }
 
 std::uint64_t seedFromTime(std::chrono::system_clock::time_point now)
 {
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
     return static_cast<std::uint32_t>(nanoseconds);
 }
 

@@ -90,8 +90,9 @@ std::string nearly(const std::string& name, const std::string& file, int picture
     int decodedWidth = 0;
     int decodedHeight = 0;
     int channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()),
-                                             &decodedWidth, &decodedHeight, &channels, 4);
+    stbi_uc* decoded =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), static_cast<int>(file.size()),
+                              &decodedWidth, &decodedHeight, &channels, 4);
     if (!decoded || decodedWidth != pictureWidth || decodedHeight != pictureHeight) fail(name + ": not decoded whole");
     int largest = 0;
     double sum = 0;
@@ -156,7 +157,9 @@ int paeth(int left, int up, int upLeft)
 // `prior`, the row above it in its pass (empty for the pass's first).
 std::string filtered(const std::string& row, const std::string& prior, int type, std::size_t pixelBytes)
 {
-    const auto at = [](const std::string& bytes, std::size_t i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
+    const auto at = [](const std::string& bytes, std::size_t i) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[i]));
+    };
     std::string out(1, static_cast<char>(type));
     for (std::size_t i = 0; i < row.size(); ++i) {
         const int left = i >= pixelBytes ? at(row, i - pixelBytes) : 0;
@@ -177,9 +180,10 @@ std::string png(int depth, int colourType, const std::vector<unsigned>& samples,
     struct Pass {
         int x, y, dx, dy;
     };
-    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    const std::vector<Pass> passes = interlaced
+                                         ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                         : std::vector<Pass>{{0, 0, 1, 1}};
     const int channels = samplesPerPixel(colourType);
     const auto pixelBytes = static_cast<std::size_t>(std::max(1, channels * depth / 8));
     std::string rows;
@@ -189,7 +193,8 @@ std::string png(int depth, int colourType, const std::vector<unsigned>& samples,
         for (int y = pass.y; y < height && pass.x < width; y += pass.dy) {
             std::vector<unsigned> scanline;
             for (int x = pass.x; x < width; x += pass.dx)
-                for (int c = 0; c < channels; ++c) scanline.push_back(samples[sampleAt(x, y, width, channels) + static_cast<std::size_t>(c)]);
+                for (int c = 0; c < channels; ++c)
+                    scanline.push_back(samples[sampleAt(x, y, width, channels) + static_cast<std::size_t>(c)]);
             const std::string row = packed(scanline, depth);
             rows += filtered(row, prior, line++ % 5, pixelBytes);
             prior = row;
@@ -209,7 +214,8 @@ unsigned paletteIndex(int pixel, unsigned colours) { return static_cast<unsigned
 // Each kind of PNG, interlaced and not, and a paletted one with transparency.
 void addPngs(std::vector<Seed>& seeds)
 {
-    const std::vector<std::pair<const char*, int>> types = {{"grey", 0}, {"rgb", 2}, {"palette", 3}, {"grey-alpha", 4}, {"rgba", 6}};
+    const std::vector<std::pair<const char*, int>> types = {
+        {"grey", 0}, {"rgb", 2}, {"palette", 3}, {"grey-alpha", 4}, {"rgba", 6}};
     for (const auto& [typeName, colourType] : types)
         for (const int depth : {1, 2, 4, 8, 16}) {
             if ((colourType != 0 && colourType != 3 && depth < 8) || (colourType == 3 && depth == 16)) continue;
@@ -226,8 +232,10 @@ void addPngs(std::vector<Seed>& seeds)
                     rgba.insert(rgba.end(), {colour[0], colour[1], colour[2], 255});
                 }
                 for (const bool interlaced : {false, true})
-                    seeds.push_back({std::string("png-palette-") + std::to_string(depth) + (interlaced ? "-interlaced" : ""),
-                                     png(depth, colourType, samples, interlaced, pngChunk("PLTE", palette)), exactly(width, height, rgba)});
+                    seeds.push_back({std::string("png-palette-") + std::to_string(depth) +
+                                         (interlaced ? "-interlaced" : ""),
+                                     png(depth, colourType, samples, interlaced, pngChunk("PLTE", palette)),
+                                     exactly(width, height, rgba)});
                 continue;
             }
             // 16-bit samples carry a low byte that the 8 bits of the picture drop; fewer bits
@@ -244,8 +252,10 @@ void addPngs(std::vector<Seed>& seeds)
                 }
             }
             for (const bool interlaced : {false, true})
-                seeds.push_back({std::string("png-") + typeName + "-" + std::to_string(depth) + (interlaced ? "-interlaced" : ""),
-                                 png(depth, colourType, samples, interlaced), exactly(width, height, rgbaPixels(eightBit, channels))});
+                seeds.push_back({std::string("png-") + typeName + "-" + std::to_string(depth) +
+                                     (interlaced ? "-interlaced" : ""),
+                                 png(depth, colourType, samples, interlaced),
+                                 exactly(width, height, rgbaPixels(eightBit, channels))});
         }
 
     // Transparency for each palette entry.
@@ -261,9 +271,11 @@ void addPngs(std::vector<Seed>& seeds)
     for (int pixel = 0; pixel < width * height; ++pixel) {
         indices.push_back(paletteIndex(pixel, colours));
         const auto colour = paletteColour(indices.back());
-        rgba.insert(rgba.end(), {colour[0], colour[1], colour[2], static_cast<unsigned char>(255 - indices.back() * 15)});
+        rgba.insert(rgba.end(),
+                    {colour[0], colour[1], colour[2], static_cast<unsigned char>(255 - indices.back() * 15)});
     }
-    seeds.push_back({"png-palette-8-transparent", png(8, 3, indices, false, pngChunk("PLTE", palette) + pngChunk("tRNS", alphas)),
+    seeds.push_back({"png-palette-8-transparent",
+                     png(8, 3, indices, false, pngChunk("PLTE", palette) + pngChunk("tRNS", alphas)),
                      exactly(width, height, rgba)});
 }
 
@@ -338,7 +350,8 @@ int sizeOf(int value)
 
 std::string segment(unsigned char marker, const std::string& body)
 {
-    return std::string(1, '\xff') + static_cast<char>(marker) + bigEndian(static_cast<std::uint32_t>(body.size() + 2), 2) + body;
+    return std::string(1, '\xff') + static_cast<char>(marker) +
+           bigEndian(static_cast<std::uint32_t>(body.size() + 2), 2) + body;
 }
 
 // One scan's header: its components (numbered from 0) each taking Huffman tables 0, its
@@ -386,7 +399,8 @@ std::string jpeg(int pictureWidth, int pictureHeight, int channels, const Pixels
                     for (int x = 0; x < 8; ++x)
                         sum += samples[sampleAt(x, y, 8, 1)] * std::cos((2 * x + 1) * u * pi / 16) *
                                std::cos((2 * y + 1) * v * pi / 16);
-                transformed[k] = static_cast<int>(std::lround(sum / 4 * (u == 0 ? std::sqrt(0.5) : 1) * (v == 0 ? std::sqrt(0.5) : 1)));
+                transformed[k] = static_cast<int>(std::lround(sum / 4 * (u == 0 ? std::sqrt(0.5) : 1) *
+                                                              (v == 0 ? std::sqrt(0.5) : 1)));
             }
             coefficients[static_cast<std::size_t>(c)].push_back(transformed);
         }
@@ -427,8 +441,8 @@ std::string jpeg(int pictureWidth, int pictureHeight, int channels, const Pixels
 
     std::vector<int> all;
     std::string frame(1, '\x08');
-    frame += bigEndian(static_cast<std::uint32_t>(pictureHeight), 2) + bigEndian(static_cast<std::uint32_t>(pictureWidth), 2) +
-             static_cast<char>(channels);
+    frame += bigEndian(static_cast<std::uint32_t>(pictureHeight), 2) +
+             bigEndian(static_cast<std::uint32_t>(pictureWidth), 2) + static_cast<char>(channels);
     for (int c = 0; c < channels; ++c) {
         all.push_back(c);
         frame += {static_cast<char>(c + 1), 0x11, 0};
@@ -451,7 +465,8 @@ std::string jpeg(int pictureWidth, int pictureHeight, int channels, const Pixels
         for (int c = 0; c < channels; ++c)
             for (const auto& [start, end] : {std::pair{1, 5}, std::pair{6, 63}}) {
                 BitWriter bits;
-                for (const std::array<int, 64>& block : coefficients[static_cast<std::size_t>(c)]) putBand(bits, block, start, end);
+                for (const std::array<int, 64>& block : coefficients[static_cast<std::size_t>(c)])
+                    putBand(bits, block, start, end);
                 file += scanHeader({c}, start, end, 0, 0) + bits.finished();
             }
     }
@@ -473,7 +488,8 @@ std::string withScanTables(std::string file, int scan, int component, unsigned c
 std::string withUnusedHuffmanTable(std::string file, std::size_t codes)
 {
     const std::size_t longest = std::min<std::size_t>(codes, 255);
-    std::string table = '\x03' + std::string(14, '\0') + static_cast<char>(codes - longest) + static_cast<char>(longest);
+    std::string table =
+        '\x03' + std::string(14, '\0') + static_cast<char>(codes - longest) + static_cast<char>(longest);
     table += std::string(codes, '\x01');
     file.insert(file.find("\xff\xda"), "\xff\xc4" + bigEndian(static_cast<std::uint32_t>(2 + table.size()), 2) + table);
     return file;
@@ -488,9 +504,12 @@ void addJpegs(std::vector<Seed>& seeds)
     for (std::size_t i = 0; i < rgb.size(); i += 3) grey.push_back(rgb[i]);
     for (const bool progressive : {false, true})
         for (const int channels : {1, 3}) {
-            const std::string name = std::string("jpeg-") + (progressive ? "progressive-" : "baseline-") + (channels == 1 ? "grey" : "colour");
+            const std::string name = std::string("jpeg-") + (progressive ? "progressive-" : "baseline-") +
+                                     (channels == 1 ? "grey" : "colour");
             const std::string file = jpeg(jpegWidth, jpegHeight, channels, rgb, progressive);
-            seeds.push_back({name, file, nearly(name, file, jpegWidth, jpegHeight, rgbaPixels(channels == 1 ? grey : rgb, channels), 4, 1)});
+            seeds.push_back({name, file,
+                             nearly(name, file, jpegWidth, jpegHeight, rgbaPixels(channels == 1 ? grey : rgb, channels),
+                                    4, 1)});
         }
     const std::string progressiveColour = seeds.back().verdict;
 
@@ -498,14 +517,17 @@ void addJpegs(std::vector<Seed>& seeds)
     const Pixels pattern = patternPixels(width, height, 3);
     const std::string subsampled = encoded(Format::jpeg, width, height, 3, pattern);
     seeds.push_back({"jpeg-baseline-colour-subsampled", subsampled,
-                     nearly("jpeg-baseline-colour-subsampled", subsampled, width, height, rgbaPixels(pattern, 3), 160, 16)});
+                     nearly("jpeg-baseline-colour-subsampled", subsampled, width, height, rgbaPixels(pattern, 3), 160,
+                            16)});
     const std::string picture = seeds.back().verdict;
 
     // Huffman tables at the guard's edges: a table of 256 codes, the most one holds, and one
     // of 257 (both unused); a scan taking tables that no segment defines.
     seeds.push_back({"jpeg-huffman-table-of-256-codes", withUnusedHuffmanTable(subsampled, 256), picture});
-    seeds.push_back({"jpeg-huffman-table-too-long", withUnusedHuffmanTable(subsampled, 257), refused(Refusal::jpegHuffmanTables)});
-    seeds.push_back({"jpeg-undefined-table", withScanTables(subsampled, 0, 0, 0x22), refused(Refusal::jpegHuffmanTables)});
+    seeds.push_back({"jpeg-huffman-table-too-long", withUnusedHuffmanTable(subsampled, 257),
+                     refused(Refusal::jpegHuffmanTables)});
+    seeds.push_back({"jpeg-undefined-table", withScanTables(subsampled, 0, 0, 0x22),
+                     refused(Refusal::jpegHuffmanTables)});
     // A progressive scan takes only some of the tables it names: a first DC scan its DC
     // table, a DC refinement none, an AC scan its AC table. Tables 3 are never defined.
     const std::string progressive = jpeg(jpegWidth, jpegHeight, 3, rgb, true);
@@ -516,8 +538,10 @@ void addJpegs(std::vector<Seed>& seeds)
     }
     for (int scan = 2; scan < 8; ++scan) unused = withScanTables(unused, scan, 0, 0x30);
     seeds.push_back({"jpeg-progressive-unused-tables-undefined", unused, progressiveColour});
-    seeds.push_back({"jpeg-progressive-undefined-dc-table", withScanTables(progressive, 0, 1, 0x30), refused(Refusal::jpegHuffmanTables)});
-    seeds.push_back({"jpeg-progressive-undefined-ac-table", withScanTables(progressive, 5, 0, 0x03), refused(Refusal::jpegHuffmanTables)});
+    seeds.push_back({"jpeg-progressive-undefined-dc-table", withScanTables(progressive, 0, 1, 0x30),
+                     refused(Refusal::jpegHuffmanTables)});
+    seeds.push_back({"jpeg-progressive-undefined-ac-table", withScanTables(progressive, 5, 0, 0x03),
+                     refused(Refusal::jpegHuffmanTables)});
 }
 
 // ---- Radiance: flat or run-length coded scanlines ----
@@ -575,7 +599,8 @@ std::string radianceFile(int pictureWidth, int pictureHeight, const Pixels& rgb,
     for (int row = 0; row < pictureHeight; ++row) {
         std::vector<std::array<unsigned char, 4>> pixels;
         pixels.reserve(static_cast<std::size_t>(pictureWidth));
-        for (int column = 0; column < pictureWidth; ++column) pixels.push_back(rgbe(&rgb[sampleAt(column, row, pictureWidth, 3)]));
+        for (int column = 0; column < pictureWidth; ++column)
+            pixels.push_back(rgbe(&rgb[sampleAt(column, row, pictureWidth, 3)]));
         if (row < codedRows) {
             file += {2, 2, static_cast<char>(pictureWidth >> 8), static_cast<char>(pictureWidth & 255)};
             for (std::size_t c = 0; c < 4; ++c) {
@@ -598,25 +623,34 @@ void addRadiance(std::vector<Seed>& seeds)
         return file;
     };
     for (const int pictureWidth : {4, 8, 12}) {
-        const std::string flat = add("hdr-flat-" + std::to_string(pictureWidth), pictureWidth, patternPixels(pictureWidth, height, 3), 0);
-        if (pictureWidth == 4) seeds.push_back({"hdr-flat-4-cut-short", flat.substr(0, flat.size() - 1), refused(Refusal::radianceIncomplete)});
-        if (pictureWidth >= 8) add("hdr-rle-" + std::to_string(pictureWidth), pictureWidth, patternPixels(pictureWidth, height, 3), height);
+        const std::string flat =
+            add("hdr-flat-" + std::to_string(pictureWidth), pictureWidth, patternPixels(pictureWidth, height, 3), 0);
+        if (pictureWidth == 4)
+            seeds.push_back({"hdr-flat-4-cut-short", flat.substr(0, flat.size() - 1),
+                             refused(Refusal::radianceIncomplete)});
+        if (pictureWidth >= 8)
+            add("hdr-rle-" + std::to_string(pictureWidth), pictureWidth, patternPixels(pictureWidth, height, 3),
+                height);
     }
     // Every value different from the one before: no runs, each scanline longer coded than
     // flat. Bright, so that a shared exponent leaves each colour its precision.
     Pixels noise;
     for (int i = 0; i < 8 * height * 3; ++i) noise.push_back(static_cast<unsigned char>(128 + i * 67 % 128));
     const std::string dumps = add("hdr-rle-8-dumps", 8, noise, height);
-    seeds.push_back({"hdr-rle-8-dumps-cut-short", dumps.substr(0, dumps.size() - 3), refused(Refusal::radianceIncomplete)});
+    seeds.push_back({"hdr-rle-8-dumps-cut-short", dumps.substr(0, dumps.size() - 3),
+                     refused(Refusal::radianceIncomplete)});
     // A run-length coded scanline, then flat data, which the decoder reads as the whole
     // picture from its first pixel.
     const Pixels pattern = patternPixels(12, height, 3);
     const auto dataStart = [](const std::string& file) { return file.find('\n', file.find("+X")) + 1; };
     const std::string first = radianceFile(12, 1, pattern, 1);
     const std::string flat = radianceFile(12, height, pattern, 0);
-    const std::string mixed = flat.substr(0, dataStart(flat)) + first.substr(dataStart(first)) + flat.substr(dataStart(flat));
-    seeds.push_back({"hdr-rle-then-flat", mixed, nearly("hdr-rle-then-flat", mixed, 12, height, rgbaPixels(pattern, 3), 3, 1)});
-    seeds.push_back({"hdr-rle-then-flat-cut-short", mixed.substr(0, mixed.size() - 1), refused(Refusal::radianceIncomplete)});
+    const std::string mixed =
+        flat.substr(0, dataStart(flat)) + first.substr(dataStart(first)) + flat.substr(dataStart(flat));
+    seeds.push_back({"hdr-rle-then-flat", mixed,
+                     nearly("hdr-rle-then-flat", mixed, 12, height, rgbaPixels(pattern, 3), 3, 1)});
+    seeds.push_back({"hdr-rle-then-flat-cut-short", mixed.substr(0, mixed.size() - 1),
+                     refused(Refusal::radianceIncomplete)});
     // Made by stb_image_write; Debian 12's decoder looped forever on it.
     const std::string written = radiance(8, 6, patternPixels(8, 6, 3));
     seeds.push_back({"hdr-rle-cut-short", written.substr(0, written.size() - 3), refused(Refusal::radianceIncomplete)});
@@ -639,18 +673,22 @@ void addNetpbm(std::vector<Seed>& seeds)
         seeds.push_back({kind + "-16-bit-cut-short", sixteen.substr(0, sixteen.size() - 1), refused(Refusal::netpbm)});
         // Largest sample values that are not the full 8 or 16 bits: each sample the nearest
         // to its pixel's share of full brightness, which the picture shows.
-        for (const unsigned largest : channels == 1 ? std::vector<unsigned>{100, 1023} : std::vector<unsigned>{256, 1023}) {
+        for (const unsigned largest :
+             channels == 1 ? std::vector<unsigned>{100, 1023} : std::vector<unsigned>{256, 1023}) {
             Pixels shown;
             for (const unsigned char value : pixels)
-                shown.push_back(static_cast<unsigned char>(std::lround(std::lround(value * largest / 255.0) * 255.0 / largest)));
-            seeds.push_back({kind + "-largest-value-" + std::to_string(largest), scaledNetpbm(width, height, channels, pixels, largest),
+                shown.push_back(
+                    static_cast<unsigned char>(std::lround(std::lround(value * largest / 255.0) * 255.0 / largest)));
+            seeds.push_back({kind + "-largest-value-" + std::to_string(largest),
+                             scaledNetpbm(width, height, channels, pixels, largest),
                              exactly(width, height, rgbaPixels(shown, channels))});
         }
     }
     // Numbers beyond what the decoder takes: a width of 14 digits; one that wraps to 10 in
     // 64 bits and in 32; a largest sample value over 65535.
     const std::string samples(std::size_t{width} * height * 2, '\x40');
-    seeds.push_back({"pgm-width-too-long", "P5\n99999999999999 6\n255\n" + std::string(48, '\x40'), refused(Refusal::netpbm)});
+    seeds.push_back({"pgm-width-too-long", "P5\n99999999999999 6\n255\n" + std::string(48, '\x40'),
+                     refused(Refusal::netpbm)});
     seeds.push_back({"pgm-width-wraps", "P5\n18446744073709551626 9\n255\n" + samples, refused(Refusal::netpbm)});
     seeds.push_back({"pgm-largest-value-too-large", "P5\n10 9\n65536\n" + samples, refused(Refusal::netpbm)});
 }
@@ -675,14 +713,16 @@ void addBmps(std::vector<Seed>& seeds)
     Pixels fiveBit = opaque;
     for (std::size_t i = 0; i < fiveBit.size(); ++i)
         if (i % 4 != 3) fiveBit[i] = static_cast<unsigned char>((fiveBit[i] >> 3) << 3 | fiveBit[i] >> 5);
-    const std::vector<std::pair<int, const Pixels&>> kinds = {{1, twoColours}, {4, opaque}, {8, manyColours},
+    const std::vector<std::pair<int, const Pixels&>> kinds = {{1, twoColours}, {4, opaque},  {8, manyColours},
                                                               {16, opaque},    {24, opaque}, {32, pattern}};
     for (const auto& [bits, pixels] : kinds)
         for (const bool topDown : {false, true})
-            seeds.push_back({"bmp-" + std::to_string(bits) + (topDown ? "-top-down" : ""), bmp(width, height, bits, topDown, pixels),
+            seeds.push_back({"bmp-" + std::to_string(bits) + (topDown ? "-top-down" : ""),
+                             bmp(width, height, bits, topDown, pixels),
                              exactly(width, height, bits == 16 ? fiveBit : pixels)});
     // stb_image_write's, with a BITMAPV4HEADER and bit masks.
-    seeds.push_back({"bmp-32-bit-masks", encoded(Format::bmp, width, height, 4, patternPixels(width, height, 4)), exactly(width, height, pattern)});
+    seeds.push_back({"bmp-32-bit-masks", encoded(Format::bmp, width, height, 4, patternPixels(width, height, 4)),
+                     exactly(width, height, pattern)});
 
     // At the fuzz target's pixel limit (512 x 512), and a row over it, which claims its rows
     // in the header only: the decoder would make them of nothing.
@@ -692,7 +732,8 @@ void addBmps(std::vector<Seed>& seeds)
         large.insert(large.end(), {colour[0], colour[1], colour[2], 255});
     }
     seeds.push_back({"bmp-at-the-pixel-limit", bmp(512, 512, 1, false, large), exactly(512, 512, large)});
-    seeds.push_back({"bmp-over-the-pixel-limit", bmp(512, 513, 1, false, std::vector<unsigned char>(std::size_t{512} * 513 * 4)).substr(0, 62),
+    seeds.push_back({"bmp-over-the-pixel-limit",
+                     bmp(512, 513, 1, false, std::vector<unsigned char>(std::size_t{512} * 513 * 4)).substr(0, 62),
                      refused(Refusal::tooManyPixels)});
     // A top-down height of -2^31, whose magnitude no int holds: over any limit.
     std::string tooHigh = bmp(width, height, 24, true, opaque);
@@ -711,7 +752,11 @@ std::string gif(int gifWidth)
 {
     std::string file = "GIF89a";
     file += {static_cast<char>(gifWidth), 0, static_cast<char>(height), 0, static_cast<char>(0x81), 0, 0};
-    file += std::string("\xdc\x32\x32" "\x32\xbe\x46" "\x32\x5a\xdc" "\xeb\xc8\x28", 12);
+    file += std::string("\xdc\x32\x32"
+                        "\x32\xbe\x46"
+                        "\x32\x5a\xdc"
+                        "\xeb\xc8\x28",
+                        12);
     file += {0x2c, 0, 0, 0, 0, static_cast<char>(gifWidth), 0, static_cast<char>(height), 0, 0, 2};
     std::vector<int> codes;
     for (int i = 0; i < gifWidth * height; ++i) {
@@ -742,7 +787,8 @@ std::string gif(int gifWidth)
 
 Pixels gifPixels()
 {
-    const std::array<std::array<unsigned char, 3>, 4> colours = {{{220, 50, 50}, {50, 190, 70}, {50, 90, 220}, {235, 200, 40}}};
+    const std::array<std::array<unsigned char, 3>, 4> colours = {
+        {{220, 50, 50}, {50, 190, 70}, {50, 90, 220}, {235, 200, 40}}};
     Pixels rgba;
     for (int i = 0; i < width * height; ++i) {
         const auto& colour = colours[static_cast<std::size_t>((i % width / 2 + i / width / 2) % 4)];
@@ -755,10 +801,12 @@ Pixels gifPixels()
 std::string psd()
 {
     std::string file = "8BPS" + bigEndian(1, 2) + std::string(6, '\0') + bigEndian(3, 2) + bigEndian(height, 4) +
-                       bigEndian(width, 4) + bigEndian(8, 2) + bigEndian(3, 2) + std::string(12, '\0') + bigEndian(0, 2);
+                       bigEndian(width, 4) + bigEndian(8, 2) + bigEndian(3, 2) + std::string(12, '\0') +
+                       bigEndian(0, 2);
     const Pixels pixels = patternPixels(width, height, 3);
     for (std::size_t channel = 0; channel < 3; ++channel)
-        for (std::size_t i = 0; i < std::size_t{width} * height; ++i) file += static_cast<char>(pixels[i * 3 + channel]);
+        for (std::size_t i = 0; i < std::size_t{width} * height; ++i)
+            file += static_cast<char>(pixels[i * 3 + channel]);
     return file;
 }
 
@@ -797,9 +845,11 @@ void addOthers(std::vector<Seed>& seeds)
     std::string huge = pic();
     huge.replace(92, 4, bigEndian(20000, 2) + bigEndian(20000, 2));
     seeds.push_back({"pic-too-large", huge, refused(Refusal::noPicture)});
-    seeds.push_back({"tga-grey", tga(1, false), exactly(width, height, rgbaPixels(patternPixels(width, height, 1), 1))});
+    seeds.push_back({"tga-grey", tga(1, false),
+                     exactly(width, height, rgbaPixels(patternPixels(width, height, 1), 1))});
     seeds.push_back({"tga-rgb", tga(3, false), exactly(width, height, rgb)});
-    seeds.push_back({"tga-rgba-rle", tga(4, true), exactly(width, height, rgbaPixels(patternPixels(width, height, 4), 4))});
+    seeds.push_back({"tga-rgba-rle", tga(4, true),
+                     exactly(width, height, rgbaPixels(patternPixels(width, height, 4), 4))});
     seeds.push_back({"not-a-picture", "a text file, not a picture\n", refused(Refusal::noPicture)});
 }
 
@@ -823,10 +873,12 @@ int main(int argc, char** argv)
     // kind reads as no bytes at all.
     std::vector<Seed> seeds;
     seeds.reserve(pictures.size() + 6);
-    for (const Seed& picture : pictures) seeds.push_back({picture.name, std::string(1, '\0') + picture.file, picture.verdict});
+    for (const Seed& picture : pictures)
+        seeds.push_back({picture.name, std::string(1, '\0') + picture.file, picture.verdict});
     const char* kinds[] = {"fifo", "device-link", "directory", "missing", "oversized", "proc-link"};
     for (int kind = 1; kind <= 6; ++kind)
-        seeds.push_back({kinds[kind - 1], std::string(1, static_cast<char>(kind)) + "#version 460 core\n", refused(Refusal::noPicture)});
+        seeds.push_back({kinds[kind - 1], std::string(1, static_cast<char>(kind)) + "#version 460 core\n",
+                         refused(Refusal::noPicture)});
     std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.name < b.name; });
     std::ofstream verdicts(argv[2]);
     for (const Seed& seed : seeds) {

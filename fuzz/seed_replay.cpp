@@ -49,7 +49,8 @@ int replaySeeds(const fs::path& corpus, const fs::path& verdicts, std::ostream& 
         return 1;
     }
     std::map<std::string, fs::path> seeds;
-    for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) seeds[entry.path().filename()] = entry.path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpus))
+        seeds[entry.path().filename()] = entry.path();
 
     // Each seed's name is on its line before it is replayed, so that a seed that ends the
     // process is named.
@@ -81,6 +82,7 @@ int replaySeeds(const fs::path& corpus, const fs::path& verdicts, std::ostream& 
             failed += " " + name;
         }
     const auto failures = static_cast<int>(std::count(failed.begin(), failed.end(), ' '));
-    out << seeds.size() << " seeds replayed, " << failures << " failed" << (failed.empty() ? "" : ":") << failed << std::endl;
+    out << seeds.size() << " seeds replayed, " << failures << " failed" << (failed.empty() ? "" : ":") << failed
+        << std::endl;
     return failures;
 }

@@ -117,8 +117,8 @@ std::vector<std::string> programEnvironment(const VirtualDisplay* display, Drive
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=",
-                                              "MESA_", "LIBGL_", "GALLIUM_", "XAUTHORITY="};
+        static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "MESA_",
+                                              "LIBGL_",   "GALLIUM_",         "XAUTHORITY="};
         bool keep = true;
         for (const char* prefix : dropped) keep = keep && entry.rfind(prefix, 0) != 0;
         if (keep) env.push_back(entry);

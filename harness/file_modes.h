@@ -9,8 +9,8 @@ namespace harness {
 constexpr std::filesystem::perms openForAll = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                               std::filesystem::perms::others_exec; // 755: folders and programs
-constexpr std::filesystem::perms readableByAll = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                 std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::others_read; // 644: data files
+constexpr std::filesystem::perms readableByAll =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+    std::filesystem::perms::others_read; // 644: data files
 
 } // namespace harness

@@ -20,8 +20,8 @@ int channelDifference(const Rgb& a, const Rgb& b)
 bool matchesNear(const Rgb& colour, const Image& picture, int column, int row, const FrameTolerance& tolerance)
 {
     for (int y = std::max(row - tolerance.radius, 0); y <= std::min(row + tolerance.radius, picture.height - 1); ++y)
-        for (int x = std::max(column - tolerance.radius, 0); x <= std::min(column + tolerance.radius, picture.width - 1);
-             ++x)
+        for (int x = std::max(column - tolerance.radius, 0);
+             x <= std::min(column + tolerance.radius, picture.width - 1); ++x)
             if (channelDifference(colour, picture.at(x, y)) <= tolerance.level) return true;
     return false;
 }
@@ -53,8 +53,7 @@ FrameDifference compareFrames(const Image& frame, const Image& reference, const 
             difference.differing += differs;
             if (!marked) continue;
             const int grey = (wanted.r + wanted.g + wanted.b) / 12;
-            paint(*marked, column, row,
-                  differs ? Rgb{255, 0, 0} : here > 0 ? Rgb{200, 200, 0} : Rgb{grey, grey, grey});
+            paint(*marked, column, row, differs ? Rgb{255, 0, 0} : here > 0 ? Rgb{200, 200, 0} : Rgb{grey, grey, grey});
         }
     return difference;
 }

@@ -57,8 +57,8 @@ void endWithParent(pid_t parent, int signal)
     if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != parent) _exit(126);
 }
 
-Process::Process(const fs::path& executable, const fs::path& workDir,
-                 const std::vector<std::string>& environment, const SpawnOptions& options)
+Process::Process(const fs::path& executable, const fs::path& workDir, const std::vector<std::string>& environment,
+                 const SpawnOptions& options)
 {
     // Everything the child needs is made before fork: after it only plain system calls.
     const std::string outPath = (capture.path() / "out").string();
@@ -114,9 +114,7 @@ Process::Process(const fs::path& executable, const fs::path& workDir,
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (options.user) {
-        if (setgroups(0, nullptr) != 0 || setgid(options.user->gid) != 0 ||
-            setuid(options.user->uid) != 0)
-            _exit(126);
+        if (setgroups(0, nullptr) != 0 || setgid(options.user->gid) != 0 || setuid(options.user->uid) != 0) _exit(126);
     }
     endWithParent(parent, SIGKILL);
     if (chdir(directory.c_str()) != 0) _exit(126);

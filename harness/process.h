@@ -77,8 +77,8 @@ private:
 };
 
 // Read from /proc while the process lives (or is not yet reaped); nullopt once it is gone.
-std::optional<long> peakResidentKiB(pid_t pid);    // VmHWM
-std::optional<double> cpuSeconds(pid_t pid);       // user + system time
+std::optional<long> peakResidentKiB(pid_t pid); // VmHWM
+std::optional<double> cpuSeconds(pid_t pid);    // user + system time
 
 // /proc/PID/stat: the command name, and the fields after it, so that fields[0] is the state
 // (field 3 of proc(5)) and fields[1] the parent's pid; no fields once the process is gone.

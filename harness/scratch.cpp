@@ -55,7 +55,8 @@ fs::path makeRootFolder()
     std::vector<std::pair<std::string, fs::path>> candidates; // how the message names it, the folder
     const char* tmpdir = getenv("TMPDIR");
     std::error_code ignored;
-    if (tmpdir && *tmpdir) candidates.emplace_back(std::string("TMPDIR (") + tmpdir + ")", fs::absolute(tmpdir, ignored));
+    if (tmpdir && *tmpdir)
+        candidates.emplace_back(std::string("TMPDIR (") + tmpdir + ")", fs::absolute(tmpdir, ignored));
     if (candidates.empty() || candidates.front().second != "/tmp") candidates.emplace_back("/tmp", "/tmp");
 
     std::string failures;
@@ -114,8 +115,8 @@ void startGuardian(const fs::path& root)
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
     const std::string folder = root.string();
-    const char* const argv[] = {"sh", "-c", "read -r unused; chmod -R u+rwx -- \"$1\"; rm -rf -- \"$1\"", "sh",
-                                folder.c_str(), nullptr};
+    const char* const argv[] = {"sh", "-c",           "read -r unused; chmod -R u+rwx -- \"$1\"; rm -rf -- \"$1\"",
+                                "sh", folder.c_str(), nullptr};
     const pid_t guardian = fork();
     if (guardian < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
     if (guardian == 0) {

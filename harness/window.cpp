@@ -36,8 +36,8 @@ std::optional<unsigned long> windowPid(Display* x, Window window)
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::optional<unsigned long> pid;
-    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
         data && count == 1)
         pid = *reinterpret_cast<unsigned long*>(data);
     if (data) XFree(data);

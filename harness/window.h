@@ -52,11 +52,13 @@ bool framesGoOn(Display* x, Window window);
 // Waits until the window shows a drawn frame: a presentation that leaves something other
 // than black. Mapping the window damages it, and the driver may present black frames
 // before the first one it drew. False if the process ends first or the time is up.
-bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+bool waitForDrawnFrame(Display* x, Window window, Process& process,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Presses and releases a key as a person does: held for longer than a frame, since the
 // programs look at key state once per frame.
-void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold = std::chrono::milliseconds(300));
+void pressKey(Display* x, Window window, unsigned long keysym,
+              std::chrono::milliseconds hold = std::chrono::milliseconds(300));
 void keyDown(Display* x, Window window, unsigned long keysym);
 void keyUp(Display* x, unsigned long keysym);
 

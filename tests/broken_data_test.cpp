@@ -104,7 +104,6 @@ std::vector<std::string> splitReports(const std::string& out, const std::vector<
     return logs;
 }
 
-
 // ---- damaged files ----
 
 using Damage = std::function<void(const TempDir&)>;
@@ -181,7 +180,8 @@ std::string picture(Format format, int channels)
     std::vector<unsigned char> pixels;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            for (int c = 0; c < channels; ++c) pixels.push_back(static_cast<unsigned char>((x * 16 + y * 5 + c * 70) & 0xff));
+            for (int c = 0; c < channels; ++c)
+                pixels.push_back(static_cast<unsigned char>((x * 16 + y * 5 + c * 70) & 0xff));
     return encoded(format, side, side, channels, pixels);
 }
 
@@ -322,7 +322,8 @@ Starter grownWhileOpened(const std::string& relative, std::uintmax_t size)
         run.spawn(program, {}, options);
         // While an open waits, the lease reads as what it is to become.
         const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (fcntl(file, F_GETLEASE) == F_WRLCK && run.process().running() && std::chrono::steady_clock::now() < deadline)
+        while (fcntl(file, F_GETLEASE) == F_WRLCK && run.process().running() &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         EXPECT_NE(fcntl(file, F_GETLEASE), F_WRLCK) << "the program did not open " << relative;
         EXPECT_EQ(ftruncate(file, static_cast<off_t>(size)), 0) << std::strerror(errno);
@@ -349,14 +350,16 @@ std::vector<Case> damageCases()
 {
     std::vector<Case> table;
     for (const auto& [stageName, fileName, compileReport] :
-         {std::tuple{"Vertex", vertexShaderFile, Report::vertex}, std::tuple{"Fragment", fragmentShaderFile, Report::fragment}}) {
+         {std::tuple{"Vertex", vertexShaderFile, Report::vertex},
+          std::tuple{"Fragment", fragmentShaderFile, Report::fragment}}) {
         const std::string shader = fileName;
         const std::vector<Report> compileFails = {compileReport, Report::link};
         const std::string stage = stageName;
         // The fragment file opens second; either way neither source is assigned.
         table.push_back({stage + "ShaderMissing", "cube_scene", fileRemoved(shader), unreadable});
         // Opens, yields nothing: no read report, and an empty source does not compile.
-        table.push_back({stage + "ShaderEmpty", "cube_scene", fileWritten(shader, [] { return std::string(); }), compileFails});
+        table.push_back({stage + "ShaderEmpty", "cube_scene", fileWritten(shader, [] { return std::string(); }),
+                         compileFails});
         table.push_back({stage + "ShaderIsDirectory", "cube_scene",
                          [shader](const TempDir& work) {
                              work.remove(shader);
@@ -364,30 +367,40 @@ std::vector<Case> damageCases()
                          },
                          compileFails});
         table.push_back({stage + "ShaderUnreadable", "cube_scene",
-                         [shader](const TempDir& work) { fs::permissions(work.path() / shader, fs::perms::none); }, unreadable,
-                         everyLogSaysSomething, true});
-        table.push_back({stage + "ShaderBinaryGarbage", "cube_scene", fileWritten(shader, [] { return garbage(4096); }), compileFails});
+                         [shader](const TempDir& work) { fs::permissions(work.path() / shader, fs::perms::none); },
+                         unreadable, everyLogSaysSomething, true});
+        table.push_back({stage + "ShaderBinaryGarbage", "cube_scene", fileWritten(shader, [] { return garbage(4096); }),
+                         compileFails});
         // 16 MiB of comment between the version line and the code: read whole, it compiles.
-        table.push_back({stage + "Shader16MiB", "cube_scene", fileWritten(shader, [shader] {
-                             std::string padding;
-                             const std::string line = "// padding that a reader cut short would leave main() out\n";
-                             while (padding.size() < (16u << 20)) padding += line;
-                             return afterVersionLine(shader, padding);
-                         }),
+        table.push_back({stage + "Shader16MiB",
+                         "cube_scene",
+                         fileWritten(shader,
+                                     [shader] {
+                                         std::string padding;
+                                         const std::string line =
+                                             "// padding that a reader cut short would leave main() out\n";
+                                         while (padding.size() < (16u << 20)) padding += line;
+                                         return afterVersionLine(shader, padding);
+                                     }),
                          {}});
         table.push_back({stage + "ShaderInvalidUtf8", "cube_scene",
-                         fileWritten(shader, [shader] { return afterVersionLine(shader, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }), compileFails});
+                         fileWritten(shader,
+                                     [shader] { return afterVersionLine(shader, "\xc3\x28\xff\xfe\xed\xa0\x80;\n"); }),
+                         compileFails});
         table.push_back({stage + "ShaderDanglingSymlink", "cube_scene",
                          [shader](const TempDir& work) {
                              work.remove(shader);
                              fs::create_symlink("gone.glsl", work.path() / shader);
                          },
                          unreadable});
-        table.push_back({stage + "ShaderWrongGlslVersion", "cube_scene", fileWritten(shader, [shader] { return futureGlsl(shader); }), compileFails});
+        table.push_back({stage + "ShaderWrongGlslVersion", "cube_scene",
+                         fileWritten(shader, [shader] { return futureGlsl(shader); }), compileFails});
     }
 
     const std::vector<Report> fails = {Report::texture};
-    const auto textureWritten = [](std::function<std::string()> content) { return fileWritten(textureFile, std::move(content)); };
+    const auto textureWritten = [](std::function<std::string()> content) {
+        return fileWritten(textureFile, std::move(content));
+    };
     table.push_back({"TextureMissing", "cube_scene", fileRemoved(textureFile), fails});
     table.push_back({"TextureEmpty", "cube_scene", textureWritten([] { return std::string(); }), fails});
     table.push_back({"TextureIsDirectory", "cube_scene",
@@ -403,13 +416,13 @@ std::vector<Case> damageCases()
         {"Half", [](std::size_t whole) { return whole / 2; }},
         {"AllButEnd", [](std::size_t whole) { return whole - 12; }}};
     for (const auto& [label, length] : cuts)
-        table.push_back({std::string("TextureTruncated") + label, "cube_scene",
-                         textureWritten([length = length] {
+        table.push_back({std::string("TextureTruncated") + label, "cube_scene", textureWritten([length = length] {
                              const std::string whole = original(textureFile);
                              return whole.substr(0, length(whole.size()));
                          }),
                          fails});
-    table.push_back({"TextureNotAnImage", "cube_scene", textureWritten([] { return std::string("a text file, not a picture\n"); }), fails});
+    table.push_back({"TextureNotAnImage", "cube_scene",
+                     textureWritten([] { return std::string("a text file, not a picture\n"); }), fails});
     // stb_image goes by content, not by name: these decode.
     table.push_back({"TextureIsJpeg", "cube_scene", textureWritten([] { return picture(Format::jpeg, 3); }), {}});
     table.push_back({"TextureIsBmp", "cube_scene", textureWritten([] { return picture(Format::bmp, 3); }), {}});
@@ -423,18 +436,21 @@ std::vector<Case> damageCases()
     table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
     const Damage readOnly = [](const TempDir& work) {
         fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     };
     table.push_back({"WorkingDirectoryNotWritable", "cube_scene", readOnly, {}, everyLogSaysSomething, true});
 
     // cube_field: its reports come before its listing.
-    table.push_back({"FieldWithNoDataAtAll", "cube_field",
+    table.push_back({"FieldWithNoDataAtAll",
+                     "cube_field",
                      [](const TempDir& work) {
                          work.remove("Shaders");
                          work.remove(textureFile);
                      },
                      {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture}});
-    table.push_back({"FieldFragmentShaderGarbage", "cube_field", fileWritten(fragmentShaderFile, [] { return garbage(4096); }),
+    table.push_back({"FieldFragmentShaderGarbage",
+                     "cube_field",
+                     fileWritten(fragmentShaderFile, [] { return garbage(4096); }),
                      {Report::fragment, Report::link}});
     table.push_back({"FieldWorkingDirectoryNotWritable", "cube_field", readOnly, {}, everyLogSaysSomething, true});
     return table;
@@ -450,14 +466,16 @@ std::string radiancePicture() { return radiance(64, 64, patternPixels(64, 64, 3)
 // programs. And a shader that passes the limit only once the program has opened it.
 std::vector<Case> oddFileCases()
 {
-    const std::vector<Report> everyReport = {Report::read, Report::vertex, Report::fragment, Report::link, Report::texture};
+    const std::vector<Report> everyReport = {Report::read, Report::vertex, Report::fragment, Report::link,
+                                             Report::texture};
     const Damage fifos = together({fifo(vertexShaderFile), fifo(textureFile)});
     const Damage endlessAndOversized =
         together({symlinkTo(fragmentShaderFile, "/dev/zero"), sparseFile(textureFile, dataFileSizeLimit + 1)});
-    const Damage oversizedAndCutShort = together({sparseFile(vertexShaderFile, dataFileSizeLimit + 1), fileWritten(textureFile, [] {
-                                                     const std::string whole = radiancePicture();
-                                                     return whole.substr(0, whole.size() * 3 / 5);
-                                                 })});
+    const Damage oversizedAndCutShort =
+        together({sparseFile(vertexShaderFile, dataFileSizeLimit + 1), fileWritten(textureFile, [] {
+                      const std::string whole = radiancePicture();
+                      return whole.substr(0, whole.size() * 3 / 5);
+                  })});
     const Damage sixteenBitPpm =
         fileWritten(textureFile, [] { return sixteenBitNetpbm(1024, 1024, 3, patternPixels(1024, 1024, 3)); });
     std::vector<Case> table;
@@ -489,27 +507,40 @@ std::vector<Case> reportCases()
         {"NormalStart", "cube_scene", [](const TempDir&) {}, {}},
         {"FieldVertexFileMissing", "cube_field", fileRemoved(vertexShaderFile), unreadable},
         {"VertexUndeclaredName", "cube_scene",
-         fileWritten(vertexShaderFile, [] { return afterVersionLine(vertexShaderFile, "vec4 damaged() { return wrongWorld; }\n"); }),
+         fileWritten(vertexShaderFile,
+                     [] { return afterVersionLine(vertexShaderFile, "vec4 damaged() { return wrongWorld; }\n"); }),
          vertexFails, bothChecks(everyLogSaysSomething, logNames(0, "wrongWorld"))},
         {"FragmentUndeclaredName", "cube_scene",
-         fileWritten(fragmentShaderFile, [] { return afterVersionLine(fragmentShaderFile, "vec4 damaged() { return wrongColour; }\n"); }),
+         fileWritten(fragmentShaderFile,
+                     [] { return afterVersionLine(fragmentShaderFile, "vec4 damaged() { return wrongColour; }\n"); }),
          fragmentFails, bothChecks(everyLogSaysSomething, logNames(0, "wrongColour"))},
         // Both stages compile; only linking finds them at odds.
-        {"FragmentInputNeverWritten", "cube_scene",
+        {"FragmentInputNeverWritten",
+         "cube_scene",
          fileWritten(fragmentShaderFile,
-                 [] { return runningAfterMain(fragmentShaderFile, "in float strayInput;\n", "gl_FragDepth = strayInput;"); }),
-         {Report::link}, logNames(0, "strayInput")},
-        {"UniformTypesDisagree", "cube_scene",
+                     [] {
+                         return runningAfterMain(fragmentShaderFile, "in float strayInput;\n",
+                                                 "gl_FragDepth = strayInput;");
+                     }),
+         {Report::link},
+         logNames(0, "strayInput")},
+        {"UniformTypesDisagree",
+         "cube_scene",
          [](const TempDir& work) {
-             work.write(vertexShaderFile, runningAfterMain(vertexShaderFile, "uniform float strayUniform;\n", "gl_Position.w += strayUniform;"));
-             work.write(fragmentShaderFile, runningAfterMain(fragmentShaderFile, "uniform vec3 strayUniform;\n", "gl_FragDepth = strayUniform.x;"));
+             work.write(vertexShaderFile, runningAfterMain(vertexShaderFile, "uniform float strayUniform;\n",
+                                                           "gl_Position.w += strayUniform;"));
+             work.write(fragmentShaderFile, runningAfterMain(fragmentShaderFile, "uniform vec3 strayUniform;\n",
+                                                             "gl_FragDepth = strayUniform.x;"));
          },
-         {Report::link}, logNames(0, "strayUniform")},
+         {Report::link},
+         logNames(0, "strayUniform")},
         {"CompileLogLongerThanBuffer", "cube_scene",
          fileWritten(fragmentShaderFile, [] { return manyErrors("missing", "", manyErrorCount); }), fragmentFails,
          firstLogCutToBuffer("missing")},
-        {"LinkLogLongerThanBuffer", "cube_scene",
-         fileWritten(fragmentShaderFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }), {Report::link},
+        {"LinkLogLongerThanBuffer",
+         "cube_scene",
+         fileWritten(fragmentShaderFile, [] { return manyErrors("stray", "in float ", manyErrorCount); }),
+         {Report::link},
          firstLogCutToBuffer("stray")},
     };
 }
@@ -554,8 +585,8 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
     else
         EXPECT_EQ(out.substr(end), "") << "output after the reports";
 
-    std::cout << "[observed] " << bad.name << ": peak " << *peakKiB / 1024
-              << " MiB, status " << (status ? *status : -1) << std::endl;
+    std::cout << "[observed] " << bad.name << ": peak " << *peakKiB / 1024 << " MiB, status " << (status ? *status : -1)
+              << std::endl;
 }
 
 const auto caseName = [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; };
@@ -605,7 +636,8 @@ TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
     const auto text = [] { return std::string("#version 460 core\n"); };
     const Kind kinds[] = {
         {"regular file", fileWritten("file", text), true, text()},
-        {"symlink to a regular file", together({fileWritten("target", text), symlinkTo("file", "target")}), true, text()},
+        {"symlink to a regular file", together({fileWritten("target", text), symlinkTo("file", "target")}), true,
+         text()},
         {"file at the size limit", sparseFile("file", dataFileSizeLimit), true, std::nullopt},
         {"file a byte over the limit", sparseFile("file", dataFileSizeLimit + 1), false, ""},
         {"FIFO with no writer", fifo("file"), false, ""},
@@ -685,10 +717,12 @@ TEST(DataFile, ReadStopsAtTheLimitHoweverTheFileGrows)
                 thrown = e.what();
             }
             if (fits) {
-                EXPECT_TRUE(read == content) << (read ? std::to_string(read->size()) + " bytes read" : "threw " + thrown);
+                EXPECT_TRUE(read == content)
+                    << (read ? std::to_string(read->size()) + " bytes read" : "threw " + thrown);
                 EXPECT_TRUE(file.good());
             } else {
-                EXPECT_TRUE(read == (throws ? std::nullopt : std::optional<std::string>(""))) << "read more than the limit";
+                EXPECT_TRUE(read == (throws ? std::nullopt : std::optional<std::string>("")))
+                    << "read more than the limit";
                 EXPECT_EQ(thrown, throws ? openFailureText() : "");
                 EXPECT_TRUE(file.fail());
             }
@@ -760,8 +794,8 @@ TEST(Picture, NoMorePixelsThanTheLimit)
     const auto put32 = [&bmp](std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(value >> (8 * i));
     };
-    put32(18, 8192); // width
-    put32(22, 8193); // height
+    put32(18, 8192);                                        // width
+    put32(22, 8193);                                        // height
     ASSERT_GT(std::size_t{8192} * 8193, picturePixelLimit); // what the header claims is over the limit
     EXPECT_FALSE(decodePicture(bmp));
 }
@@ -780,8 +814,8 @@ TEST(Picture, RadianceFileCutShortIsNoPicture)
         std::vector<std::size_t> cutsDecoded;
         for (std::size_t length = 0; length < whole.size(); ++length)
             if (decodePicture(whole.substr(0, length))) cutsDecoded.push_back(length);
-        EXPECT_TRUE(cutsDecoded.empty()) << "cut to " << cutsDecoded.front() << " of " << whole.size()
-                                         << " bytes, and " << cutsDecoded.size() - 1 << " other cuts, decoded";
+        EXPECT_TRUE(cutsDecoded.empty()) << "cut to " << cutsDecoded.front() << " of " << whole.size() << " bytes, and "
+                                         << cutsDecoded.size() - 1 << " other cuts, decoded";
     }
 }
 

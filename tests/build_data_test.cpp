@@ -47,7 +47,8 @@ TEST_P(ProgramInTheBuild, RunsOnTheDataCopiedBesideIt)
     expectMatchesReference(captureOnceShowing(display.connection(), window, reference), reference, frame.name);
     expectCleanEscape(window);
     EXPECT_TRUE(process().out() == (program == "cube_field" ? listingAt(chosenClock) : ""))
-        << "printed:\n" << process().out().substr(0, 2000);
+        << "printed:\n"
+        << process().out().substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramInTheBuild, ::testing::Values("cube_scene", "cube_field"));

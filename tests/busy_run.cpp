@@ -53,7 +53,8 @@ int runUntilFinished(fs::path& workFolder)
     while (!fs::exists("finish")) std::this_thread::sleep_for(50ms);
     const std::optional<int> status = holdKeyUntilExit(display.connection(), window, XK_Escape, program);
     if (status == 0 && program.out().empty() && program.err().empty()) return 0;
-    std::cout << "cube_scene ended with status " << status.value_or(-1) << "\n" << program.out() << program.err() << std::endl;
+    std::cout << "cube_scene ended with status " << status.value_or(-1) << "\n"
+              << program.out() << program.err() << std::endl;
     return 1;
 }
 

@@ -109,7 +109,8 @@ void expectCubesAndBackgroundWhereTheyProject(const Image& image, const std::vec
         const Rgb colour = image.at(p.column, p.row);
         if (isMarkerWhite(colour)) {
             ++marker;
-            if (!expected.markerMayShow(p) && wrong++ < 8) ADD_FAILURE() << "marker off its path " << describe(p, colour);
+            if (!expected.markerMayShow(p) && wrong++ < 8)
+                ADD_FAILURE() << "marker off its path " << describe(p, colour);
             continue;
         }
         const Seen seen = expected.at(p);
@@ -135,8 +136,8 @@ void expectLastCubeShown(const Image& image, const std::vector<glm::dvec3>& posi
         const Rgb colour = image.at(p.column, p.row);
         lastLit += expected.at(p) == Seen::cube && !isMarkerWhite(colour) && !isBlack(colour);
     }
-    EXPECT_GE(lastLit, 60) << "the last listed cube, at (" << positions.back().x << ", " << positions.back().y
-                           << ", " << positions.back().z << "), barely shows";
+    EXPECT_GE(lastLit, 60) << "the last listed cube, at (" << positions.back().x << ", " << positions.back().y << ", "
+                           << positions.back().z << "), barely shows";
     std::cout << "[observed] " << lastLit << " pixels of the last cube" << std::endl;
 }
 

@@ -140,7 +140,8 @@ void expectStablePixels(const Image& image, Surface surface)
     EXPECT_GT(backgrounds, 20);
     EXPECT_GT(cubes, 10);
     for (const Pixel corner : {Pixel{0, 0}, Pixel{width - 1, 0}, Pixel{0, height - 1}, Pixel{width - 1, height - 1}})
-        EXPECT_TRUE(isBlack(image.at(corner.column, corner.row))) << describe(corner, image.at(corner.column, corner.row));
+        EXPECT_TRUE(isBlack(image.at(corner.column, corner.row)))
+            << describe(corner, image.at(corner.column, corner.row));
     if (surface == Surface::grey) return;
     int centres = 0;
     for (std::size_t i = 0; i < expectedPositions.size(); ++i) {
@@ -161,7 +162,8 @@ TEST_F(CubeScene, ShowsTheCubesPrintsNothingAndEscapeEndsIt)
     ASSERT_NE(window, noWindow);
     const Image image = captureFaceClear(window);
     expectStablePixels(image, Surface::coloured);
-    for (const Pixel p : facePoints()) EXPECT_GE(spread(image.at(p.column, p.row)), 12) << describe(p, image.at(p.column, p.row));
+    for (const Pixel p : facePoints())
+        EXPECT_GE(spread(image.at(p.column, p.row)), 12) << describe(p, image.at(p.column, p.row));
     keepIfFailed(image);
     expectCleanEscape(window);
     EXPECT_EQ(process().out(), "");
@@ -188,7 +190,8 @@ std::vector<std::uint16_t> quadrantSamples(const Quadrants& quadrants, int chann
 std::string eightBitPng(const Quadrants& quadrants, int channels)
 {
     const std::vector<std::uint16_t> samples = quadrantSamples(quadrants, channels);
-    return encoded(Format::png, imageSize, imageSize, channels, std::vector<unsigned char>(samples.begin(), samples.end()));
+    return encoded(Format::png, imageSize, imageSize, channels,
+                   std::vector<unsigned char>(samples.begin(), samples.end()));
 }
 
 // An RGB PNG with 16 bits per sample, which stb_image_write cannot make: unfiltered rows,
@@ -206,8 +209,10 @@ std::string sixteenBitPng(const Quadrants& quadrants)
 
 // Red, green, blue and yellow quadrants, in 8 and in 16 bits per sample.
 constexpr Quadrants colours8 = {{{200, 30, 30, 255}, {30, 200, 30, 255}, {30, 30, 200, 255}, {200, 200, 30, 255}}};
-constexpr Quadrants colours16 = {
-    {{0xc8c8, 0x1e1e, 0x1e1e, 0}, {0x1e1e, 0xc8c8, 0x1e1e, 0}, {0x1e1e, 0x1e1e, 0xc8c8, 0}, {0xc8c8, 0xc8c8, 0x1e1e, 0}}};
+constexpr Quadrants colours16 = {{{0xc8c8, 0x1e1e, 0x1e1e, 0},
+                                  {0x1e1e, 0xc8c8, 0x1e1e, 0},
+                                  {0x1e1e, 0x1e1e, 0xc8c8, 0},
+                                  {0xc8c8, 0xc8c8, 0x1e1e, 0}}};
 // Greys (with an alpha the frame ignores) chosen so that every mirror or quarter turn of
 // the image changes the signs or the ratio of the two vertical steps checked below.
 constexpr Quadrants greys = {{{190, 200}, {100, 200}, {20, 200}, {140, 200}}};
@@ -356,7 +361,9 @@ TEST_P(TextureFile, ShowsOnCubeZerosFrontFace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TextureFile, ::testing::ValuesIn(textureCases),
-                         [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TextureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- The committed texture ------------------------------------------------------------
 

@@ -33,7 +33,8 @@ Image withGrey(int left, int top, int right, int bottom, int level)
     for (int row = top; row < bottom; ++row)
         for (int column = left; column < right; ++column)
             for (int channel = 0; channel < 3; ++channel)
-                image.rgb[(static_cast<std::size_t>(row) * side + column) * 3 + channel] = static_cast<std::uint8_t>(level);
+                image.rgb[(static_cast<std::size_t>(row) * side + column) * 3 + channel] =
+                    static_cast<std::uint8_t>(level);
     return image;
 }
 
@@ -86,6 +87,8 @@ TEST_P(FrameComparison, CountsThePixelsThatMatchNothingNearby)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameComparison, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<ComparisonCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ComparisonCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -51,9 +51,10 @@ std::vector<std::string> without(std::vector<std::string> environment, const std
 {
     environment.erase(std::remove_if(environment.begin(), environment.end(),
                                      [&prefixes](const std::string& entry) {
-                                         return std::any_of(prefixes.begin(), prefixes.end(), [&entry](const std::string& p) {
-                                             return entry.rfind(p, 0) == 0;
-                                         });
+                                         return std::any_of(prefixes.begin(), prefixes.end(),
+                                                            [&entry](const std::string& p) {
+                                                                return entry.rfind(p, 0) == 0;
+                                                            });
                                      }),
                       environment.end());
     return environment;
@@ -92,8 +93,8 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     // As a user's shell passes it on: no display, nothing of make's own or of the variables
     // this make run is given.
     std::vector<std::string> environment = without(programEnvironment(nullptr, Driver::noDisplay),
-                                                   {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "MAKEFILES=", "GNUMAKEFLAGS=",
-                                                    "BUILD=", "PROGRAM=", "VK_LOADER_DEBUG="});
+                                                   {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "MAKEFILES=",
+                                                    "GNUMAKEFLAGS=", "BUILD=", "PROGRAM=", "VK_LOADER_DEBUG="});
     // What the program is given besides, in the run and when started by itself.
     std::vector<std::string> extra;
     const TempDir commands;
@@ -159,7 +160,8 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeadlessRun,
-                         ::testing::Values(Case{"CubeSceneByDefaultDriverSpeaking", nullptr, true, Setting::driverSpeaks},
+                         ::testing::Values(Case{"CubeSceneByDefaultDriverSpeaking", nullptr, true,
+                                                Setting::driverSpeaks},
                                            Case{"CubeField", "cube_field", true, Setting::quiet},
                                            Case{"CannotStartWithoutGlx", "cube_scene", false, Setting::noGlx}),
                          [](const auto& info) { return std::string(info.param.name); });

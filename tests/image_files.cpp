@@ -37,7 +37,9 @@ std::string encoded(Format format, int width, int height, int channels, const st
 {
     std::string file;
     switch (format) {
-    case Format::png: stbi_write_png_to_func(appendBytes, &file, width, height, channels, pixels.data(), width * channels); break;
+    case Format::png:
+        stbi_write_png_to_func(appendBytes, &file, width, height, channels, pixels.data(), width * channels);
+        break;
     case Format::jpeg: stbi_write_jpg_to_func(appendBytes, &file, width, height, channels, pixels.data(), 90); break;
     case Format::bmp: stbi_write_bmp_to_func(appendBytes, &file, width, height, channels, pixels.data()); break;
     }
@@ -88,7 +90,11 @@ std::vector<unsigned char> patternPixels(int width, int height, int channels)
 
 std::string palettedPng(int width, int height)
 {
-    const std::string palette("\xdc\x32\x32" "\x32\xbe\x46" "\x32\x5a\xdc" "\xeb\xc8\x28", 12);
+    const std::string palette("\xdc\x32\x32"
+                              "\x32\xbe\x46"
+                              "\x32\x5a\xdc"
+                              "\xeb\xc8\x28",
+                              12);
     std::string rows;
     for (int y = 0; y < height; ++y) {
         rows += '\0'; // filter type: none
@@ -109,12 +115,14 @@ std::string solidColourPng(std::uint32_t width, std::uint32_t height)
 
 std::string sixteenBitNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
-    std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+    std::string file =
+        (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
     for (const unsigned char value : pixels) file += {static_cast<char>(value), static_cast<char>(value ^ 0xa5)};
     return file;
 }
 
-std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels, unsigned largest)
+std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels,
+                         unsigned largest)
 {
     std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n" +
                        std::to_string(largest) + "\n";
@@ -148,23 +156,32 @@ std::string bmp(int width, int height, int bitsPerPixel, bool topDown, const std
     if (bitsPerPixel <= 8)
         for (std::size_t i = 0; i < pixels; ++i)
             if (std::find(palette.begin(), palette.end(), colour(i)) == palette.end()) palette.push_back(colour(i));
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
     std::string rows;
     for (int row = 0; row < height; ++row) {
         std::string bytes(rowBytes, '\0');
         for (int column = 0; column < width; ++column) {
-            const std::size_t pixel = static_cast<std::size_t>(topDown ? row : height - 1 - row) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(column);
+            const std::size_t pixel =
+                static_cast<std::size_t>(topDown ? row : height - 1 - row) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(column);
             const unsigned char* rgbaOf = &rgba[pixel * 4];
             const std::size_t at = static_cast<std::size_t>(column) * static_cast<std::size_t>(bitsPerPixel) / 8;
             switch (bitsPerPixel) {
             case 16:
-                bytes.replace(at, 2, littleEndian(static_cast<std::uint32_t>((rgbaOf[0] >> 3) << 10 | (rgbaOf[1] >> 3) << 5 | rgbaOf[2] >> 3), 2));
+                bytes.replace(at, 2,
+                              littleEndian(static_cast<std::uint32_t>((rgbaOf[0] >> 3) << 10 | (rgbaOf[1] >> 3) << 5 |
+                                                                      rgbaOf[2] >> 3),
+                                           2));
                 break;
-            case 24: bytes.replace(at, 3, {static_cast<char>(rgbaOf[2]), static_cast<char>(rgbaOf[1]), static_cast<char>(rgbaOf[0])}); break;
+            case 24:
+                bytes.replace(
+                    at, 3, {static_cast<char>(rgbaOf[2]), static_cast<char>(rgbaOf[1]), static_cast<char>(rgbaOf[0])});
+                break;
             case 32: bytes.replace(at, 4, littleEndian(colour(pixel) | std::uint32_t{rgbaOf[3]} << 24, 4)); break;
             default: { // an index into the palette, the leftmost pixel in the highest bits
-                const auto index = static_cast<unsigned>(std::find(palette.begin(), palette.end(), colour(pixel)) - palette.begin());
+                const auto index =
+                    static_cast<unsigned>(std::find(palette.begin(), palette.end(), colour(pixel)) - palette.begin());
                 const int shift = 8 - bitsPerPixel - column * bitsPerPixel % 8;
                 bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) | index << shift);
             }

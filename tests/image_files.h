@@ -41,7 +41,8 @@ std::string sixteenBitNetpbm(int width, int height, int channels, const std::vec
 
 // A binary PGM (1 channel) or PPM (3) of 8-bit `pixels` with samples of 0 to `largest`, two
 // bytes each if it is over 255: each the nearest to its value's share of full brightness.
-std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels, unsigned largest);
+std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels,
+                         unsigned largest);
 
 // `pixels` of `channels` bytes each as RGBA: grey as grey, alpha 255 where they have none.
 std::vector<unsigned char> rgbaPixels(const std::vector<unsigned char>& pixels, int channels);

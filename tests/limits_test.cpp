@@ -75,7 +75,8 @@ const Limit limits[] = {
     {"OnePixelTaller", [](const TempDir& work, std::uint32_t side) { writePicture(work, 1, side + 1); }, Gets::report},
     {"AsManyPixelsAsTheLimit", [](const TempDir& work, std::uint32_t) { writePicture(work, limitWidth, limitHeight); },
      Gets::picture},
-    {"OnePixelMore", [](const TempDir& work, std::uint32_t) { writePicture(work, pastWidth, pastHeight); }, Gets::report},
+    {"OnePixelMore", [](const TempDir& work, std::uint32_t) { writePicture(work, pastWidth, pastHeight); },
+     Gets::report},
     {"AsLargeAsTheSizeLimit", [](const TempDir& work, std::uint32_t) { writePaddedPicture(work, dataFileSizeLimit); },
      Gets::picture},
     {"OneByteLarger", [](const TempDir& work, std::uint32_t) { writePaddedPicture(work, dataFileSizeLimit + 1); },
@@ -95,7 +96,8 @@ TEST_P(TextureLimit, PictureUpToTheLimitReportPastIt)
 
     const Window window = start("cube_scene", frozenClock(chosenClock, Timer::stopped), {}, FirstFrame::drawn);
     ASSERT_NE(window, noWindow);
-    const FrameCase frame = namedFrame(limit.gets == Gets::picture ? "cube_scene_solid_colour" : "cube_scene_no_picture");
+    const FrameCase frame =
+        namedFrame(limit.gets == Gets::picture ? "cube_scene_solid_colour" : "cube_scene_no_picture");
     const Image reference = readPng(referencePath(frame));
     expectMatchesReference(captureOnceShowing(display.connection(), window, reference), reference, frame.name);
     const std::optional<long> peakKiB = peakResidentKiB(process().pid());

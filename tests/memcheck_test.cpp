@@ -51,8 +51,13 @@ SpawnOptions underValgrind(const TempDir& work, const std::string& program)
     static const bool reallocZero = reportsReallocZero();
     const std::filesystem::path tests = sourceDir() / "tests";
     SpawnOptions options;
-    options.arguments = {"--tool=memcheck", "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=definite",
-                         "--errors-for-leak-kinds=definite", "--num-callers=40", "--keep-debuginfo=yes",
+    options.arguments = {"--tool=memcheck",
+                         "--error-exitcode=99",
+                         "--leak-check=full",
+                         "--show-leak-kinds=definite",
+                         "--errors-for-leak-kinds=definite",
+                         "--num-callers=40",
+                         "--keep-debuginfo=yes",
                          "--suppressions=" + (tests / "valgrind.supp").string(),
                          "--log-file=" + (work.path() / "memcheck.log").string()};
     if (reallocZero) options.arguments.push_back("--suppressions=" + (tests / "valgrind-realloc-zero.supp").string());
@@ -63,7 +68,8 @@ SpawnOptions underValgrind(const TempDir& work, const std::string& program)
 // The lines of valgrind's log that open an error report, such as "Invalid read of size 8".
 std::vector<std::string> errorHeadings(const std::string& log)
 {
-    static const std::regex heading(R"(==\d+== (Invalid (read|write|free)[^\n]*|Mismatched free[^\n]*|[^\n]*uninitialised[^\n]*|Syscall param[^\n]*|Source and destination overlap[^\n]*))");
+    static const std::regex heading(
+        R"(==\d+== (Invalid (read|write|free)[^\n]*|Mismatched free[^\n]*|[^\n]*uninitialised[^\n]*|Syscall param[^\n]*|Source and destination overlap[^\n]*))");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), heading); it != std::sregex_iterator(); ++it)
         found.push_back(it->str());
@@ -83,7 +89,8 @@ TEST_P(Memcheck, FramesThenEscapeLeaveACleanReport)
     VirtualDisplay display;
     TempDir work;
     work.copyData();
-    Process program(installedProgram("valgrind"), work.path(), programEnvironment(&display), underValgrind(work, c.program));
+    Process program(installedProgram("valgrind"), work.path(), programEnvironment(&display),
+                    underValgrind(work, c.program));
     const auto started = Clock::now();
 
     Display* x = display.connection();

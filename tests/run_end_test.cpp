@@ -36,9 +36,9 @@ enum class Tmpdir {
 };
 
 enum class End {
-    finish,         // busy_run ends the program with Escape and exits
-    signalProcess,  // the signal to busy_run alone
-    signalGroup,    // the signal to its process group, as Ctrl-C at a terminal sends it
+    finish,           // busy_run ends the program with Escape and exits
+    signalProcess,    // the signal to busy_run alone
+    signalGroup,      // the signal to its process group, as Ctrl-C at a terminal sends it
     killWithGuardian, // SIGKILL to busy_run and to the guardian of its scratch folder
 };
 
@@ -116,7 +116,8 @@ std::vector<Seen> descendants(pid_t ancestor)
 bool gone(const Seen& seen)
 {
     const ProcessStat stat = processStat(seen.pid);
-    return stat.fields.size() <= startTimeField || stat.fields[0] == "Z" || stat.fields[startTimeField] != seen.startTime;
+    return stat.fields.size() <= startTimeField || stat.fields[0] == "Z" ||
+           stat.fields[startTimeField] != seen.startTime;
 }
 
 std::string namesOf(const std::vector<Seen>& processes)
@@ -150,19 +151,12 @@ std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
         return (folder.path() / name).string();
     };
     switch (kind) {
-    case Tmpdir::ours:
-        return folder.path().string();
-    case Tmpdir::missing:
-        return (folder.path() / "missing").string();
-    case Tmpdir::aFile:
-        folder.write("file", "");
-        return (folder.path() / "file").string();
-    case Tmpdir::empty:
-        return "";
-    case Tmpdir::readOnly:
-        return madeWithMode("read-only", openForAll & ~(fs::perms::owner_write));
-    case Tmpdir::ownerOnly:
-        return madeWithMode("owner-only", fs::perms::owner_all);
+    case Tmpdir::ours: return folder.path().string();
+    case Tmpdir::missing: return (folder.path() / "missing").string();
+    case Tmpdir::aFile: folder.write("file", ""); return (folder.path() / "file").string();
+    case Tmpdir::empty: return "";
+    case Tmpdir::readOnly: return madeWithMode("read-only", openForAll & ~(fs::perms::owner_write));
+    case Tmpdir::ownerOnly: return madeWithMode("owner-only", fs::perms::owner_all);
     }
     return "";
 }
@@ -223,15 +217,9 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     ASSERT_NE(serverSocket, 0u) << display;
 
     switch (c.end) {
-    case End::finish:
-        home.write("finish", "");
-        break;
-    case End::signalProcess:
-        kill(run.process.pid(), c.signal);
-        break;
-    case End::signalGroup:
-        kill(-run.process.pid(), c.signal);
-        break;
+    case End::finish: home.write("finish", ""); break;
+    case End::signalProcess: kill(run.process.pid(), c.signal); break;
+    case End::signalGroup: kill(-run.process.pid(), c.signal); break;
     case End::killWithGuardian:
         // The guardian first: once busy_run has gone it would start to clean up.
         kill(named("sh")->pid, SIGKILL);
@@ -242,7 +230,8 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     std::vector<Seen> running;
     eventually([&] {
         running.clear();
-        std::copy_if(started.begin(), started.end(), std::back_inserter(running), [](const Seen& seen) { return !gone(seen); });
+        std::copy_if(started.begin(), started.end(), std::back_inserter(running),
+                     [](const Seen& seen) { return !gone(seen); });
         return running.empty();
     });
     EXPECT_EQ(namesOf(running), "") << "still running";

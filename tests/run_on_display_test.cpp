@@ -170,14 +170,13 @@ const char* const cannotBeOpened = "cannot be opened; without DISPLAY (make run 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunOnDisplay,
-    ::testing::Values(Case{"DisplayGone", "cube_scene", Driver::zink, true, false, cannotBeOpened},
-                      Case{"DisplayGoneWithSoftware", "cube_scene", Driver::zink, true, true, cannotBeOpened},
-                      Case{"NoOpenGl46", "cube_scene", Driver::mesaDefault, false, false,
-                           "offers no OpenGL 4.6 core context; try: make run SOFTWARE=1"},
-                      Case{"NoOpenGl46WithSoftwareAndNoRuntimeFolder", "cube_scene", Driver::mesaDefault, false, true,
-                           nullptr},
-                      Case{"ListingWithSoftwareAndNoRuntimeFolder", "cube_field", Driver::mesaDefault, false, true,
-                           nullptr}),
+    ::testing::Values(
+        Case{"DisplayGone", "cube_scene", Driver::zink, true, false, cannotBeOpened},
+        Case{"DisplayGoneWithSoftware", "cube_scene", Driver::zink, true, true, cannotBeOpened},
+        Case{"NoOpenGl46", "cube_scene", Driver::mesaDefault, false, false,
+             "offers no OpenGL 4.6 core context; try: make run SOFTWARE=1"},
+        Case{"NoOpenGl46WithSoftwareAndNoRuntimeFolder", "cube_scene", Driver::mesaDefault, false, true, nullptr},
+        Case{"ListingWithSoftwareAndNoRuntimeFolder", "cube_field", Driver::mesaDefault, false, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A display where the software driver shows no frame: Xvfb's screens, what the line on
@@ -192,7 +191,8 @@ struct Unserved {
 // Whether the installed software driver is Mesa 25 or later, as Debian's package says.
 bool mesa25OrLater()
 {
-    return std::system("v=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri) && dpkg --compare-versions \"$v\" ge 25") == 0;
+    return std::system("v=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri) && dpkg --compare-versions \"$v\" ge 25") ==
+           0;
 }
 
 void PrintTo(const Unserved& u, std::ostream* out) { *out << u.name; }
@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Unserved{"Depth16", {"-screen", "0", "1920x1080x16"}, "has a depth of 16", true},
                       Unserved{"Xinerama",
                                {"-screen", "0", "1920x1080x24", "-screen", "1", "1920x1080x24", "+xinerama"},
-                               "joins 2 X screens with Xinerama", false}),
+                               "joins 2 X screens with Xinerama",
+                               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run killed with SIGKILL, program and all, cannot remove its folder; the next run does, and

@@ -46,7 +46,7 @@ public:
     harness::VirtualDisplay display;
     harness::TempDir work;
     std::filesystem::path workingDirectory = work.path(); // where the program starts, unless a test chooses another
-    std::optional<harness::Process> program; // reset() ends it early
+    std::optional<harness::Process> program;              // reset() ends it early
 };
 
 // Where the current test leaves a file of its own: "Suite.Test.<suffix>" in the working

@@ -105,9 +105,6 @@ std::vector<Pixel> grid(int columns, int rows)
     return pixels;
 }
 
-Pixel onFrontFace(double x, double y)
-{
-    return projectInView(glm::dvec3(x, y, 0.5));
-}
+Pixel onFrontFace(double x, double y) { return projectInView(glm::dvec3(x, y, 0.5)); }
 
 } // namespace sceneView

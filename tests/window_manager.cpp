@@ -135,7 +135,8 @@ void requestMaximize(Display* x, Window window, Maximize axis)
 {
     constexpr long add = 1;
     constexpr long fromAnApplication = 1;
-    const char* state = axis == Maximize::horizontally ? "_NET_WM_STATE_MAXIMIZED_HORZ" : "_NET_WM_STATE_MAXIMIZED_VERT";
+    const char* state =
+        axis == Maximize::horizontally ? "_NET_WM_STATE_MAXIMIZED_HORZ" : "_NET_WM_STATE_MAXIMIZED_VERT";
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

@@ -44,8 +44,8 @@ int showAndEnd(const std::string& name)
         if (capture(display.connection(), window).writePng(shot)) screenshot = shot.string();
     }
     // Escape stays down until the program has seen it, however long its frames take.
-    const std::optional<int> exit = window == noWindow ? program.wait(30s)
-                                                       : holdKeyUntilExit(display.connection(), window, XK_Escape, program);
+    const std::optional<int> exit =
+        window == noWindow ? program.wait(30s) : holdKeyUntilExit(display.connection(), window, XK_Escape, program);
     // Failures of the run itself go to standard error, the screenshot and the status to
     // standard output.
     if (window == noWindow)

@@ -14,8 +14,7 @@ int main(int argc, char** argv)
     }
     constexpr int size = 256;
     constexpr int tile = 32;
-    constexpr unsigned char colours[4][3] = {
-        {220, 50, 50}, {50, 190, 70}, {50, 90, 220}, {235, 200, 40}};
+    constexpr unsigned char colours[4][3] = {{220, 50, 50}, {50, 190, 70}, {50, 90, 220}, {235, 200, 40}};
 
     std::vector<unsigned char> pixels(std::size_t{size} * size * 4);
     for (int row = 0; row < size; ++row) {

@@ -8,10 +8,7 @@
 
 glm::mat4 viewMatrix() { return glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f)); }
 
-glm::mat4 projectionMatrix(float farPlane)
-{
-    return glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, farPlane);
-}
+glm::mat4 projectionMatrix(float farPlane) { return glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, farPlane); }
 
 glm::mat4 modelMatrix(const SceneValues& scene, std::uint16_t index)
 {

@@ -56,9 +56,10 @@ constexpr int stride = 8 * sizeof(float);
 
 void describeAttribute(unsigned int location, int components, int offset)
 {
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
-                          // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the byte offset into the buffer as a pointer
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+    glVertexAttribPointer(
+        location, components, GL_FLOAT, GL_FALSE, stride,
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the byte offset into the buffer as a pointer
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
     glEnableVertexAttribArray(location);
 }
 

@@ -42,7 +42,10 @@ struct NetpbmHeader {
 };
 
 // stb_image's test for the format: nothing else it decodes starts so.
-bool isNetpbm(std::string_view file) { return file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6'); }
+bool isNetpbm(std::string_view file)
+{
+    return file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+}
 
 // The header of a binary PGM ("P5", grey) or PPM ("P6", RGB), read as stb_image reads it:
 // the width, the height and the largest sample value, each after white space and "#"
@@ -79,8 +82,8 @@ std::optional<NetpbmHeader> netpbmHeader(std::string_view file)
 // Whether the file holds every sample its header promises.
 bool netpbmComplete(std::string_view file, const NetpbmHeader& header)
 {
-    const std::size_t bytes = header.width * header.height * static_cast<std::size_t>(header.channels) *
-                              (header.largestSample > 255 ? 2 : 1);
+    const std::size_t bytes =
+        header.width * header.height * static_cast<std::size_t>(header.channels) * (header.largestSample > 255 ? 2 : 1);
     return file.size() >= header.rasterStart && file.size() - header.rasterStart >= bytes;
 }
 
@@ -154,7 +157,7 @@ bool jpegTablesSound(std::string_view file)
         at = pastFill(at);
         if (at >= file.size()) break;
         const unsigned char marker = byteAt(file, at++);
-        if (marker == 0xd9) break; // end of image
+        if (marker == 0xd9) break;                                                            // end of image
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue; // no length
         if (file.size() - at < 2) break;
         if (marker == 0xc2) progressive = true;
@@ -185,7 +188,8 @@ std::size_t radianceDataStart(std::string_view file)
         return start;
     };
     line();
-    for (std::size_t start = line(); start < file.size() && file[start] != '\n' && file[start] != '\0'; start = line()) {
+    for (std::size_t start = line(); start < file.size() && file[start] != '\n' && file[start] != '\0';
+         start = line()) {
     }
     line();
     return next;
@@ -292,7 +296,8 @@ std::optional<Picture> decodeSixteenBitNetpbm(const std::string& file, const Net
     int fileChannels = 0;
     const int channels = header.channels;
     const std::unique_ptr<stbi_us, void (*)(void*)> samples(
-        stbi_load_16_from_memory(bytesOf(file), static_cast<int>(file.size()), &width, &height, &fileChannels, channels),
+        stbi_load_16_from_memory(bytesOf(file), static_cast<int>(file.size()), &width, &height, &fileChannels,
+                                 channels),
         stbi_image_free);
     if (!samples) return std::nullopt;
     const bool swapped = netpbmSamplesSwapped();
@@ -301,7 +306,8 @@ std::optional<Picture> decodeSixteenBitNetpbm(const std::string& file, const Net
                               header.largestSample);
     };
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    Picture picture{width, height, {static_cast<unsigned char*>(std::malloc(count * 4)), [](void* p) { std::free(p); }}};
+    Picture picture{
+        width, height, {static_cast<unsigned char*>(std::malloc(count * 4)), [](void* p) { std::free(p); }}};
     if (!picture.rgba) return std::nullopt;
     for (std::size_t i = 0; i < count; ++i) {
         const stbi_us* pixel = samples.get() + i * static_cast<std::size_t>(channels);
@@ -345,6 +351,7 @@ std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelL
                                              &picture.height, &fileChannels, 4));
     if (!picture.rgba) return std::nullopt;
     // A largest value of 0, which the format does not allow, leaves the samples as they are.
-    if (netpbm && netpbm->largestSample > 0 && netpbm->largestSample < 255) scaleNetpbmSamples(picture, netpbm->largestSample);
+    if (netpbm && netpbm->largestSample > 0 && netpbm->largestSample < 255)
+        scaleNetpbmSamples(picture, netpbm->largestSample);
     return picture;
 }

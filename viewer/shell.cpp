@@ -92,8 +92,7 @@ Viewer setupViewer()
 
 void input(GLFWwindow* window)
 {
-    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS)
-        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 
 int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrames)

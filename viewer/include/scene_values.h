@@ -9,7 +9,7 @@
 struct SceneValues {
     const glm::vec3* positions; // placement list, drawn in index order
     std::uint16_t count;
-    float rotationStep;         // degrees per cube index
+    float rotationStep; // degrees per cube index
     float farPlane;
     // Sent as "viewPos" for the lighting. A fixed vector of each program, not the eye: the
     // eye sits at (0, 0, 3) in both programs (see viewMatrix).

@@ -79,8 +79,7 @@ public:
 
     void setMat4(const std::string& name, const glm::mat4& mat) const
     {
-        glUniformMatrix4fv(glGetUniformLocation(programId, name.c_str()), 1, GL_FALSE,
-                           glm::value_ptr(mat));
+        glUniformMatrix4fv(glGetUniformLocation(programId, name.c_str()), 1, GL_FALSE, glm::value_ptr(mat));
     }
 
     // type is "VERTEX", "FRAGMENT" or "PROGRAM", taken by value as the interface gives it.
@@ -104,7 +103,6 @@ public:
         std::cout << (isProgram ? "ERROR::PROGRAM_LINKING_ERROR of type: "
                                 : "ERROR::SHADER_COMPILATION_ERROR of type: ")
                   << type << "\n"
-                  << infoLog << "\n -- --------------------------------------------------- -- "
-                  << std::endl;
+                  << infoLog << "\n -- --------------------------------------------------- -- " << std::endl;
     }
 };
