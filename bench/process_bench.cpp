@@ -82,21 +82,19 @@ bool registerProcessBenchmarks()
                         {"floor/cube_scene", {"floor_frames", "cube_scene"}},
                         {"floor/cube_field", {"floor_frames", "cube_field"}}};
     // The whole name through Name(), as in frame_bench.cpp.
+    const auto add = [](const std::string& figure, const Run& run, int swaps, int repetitions) {
+        const auto measure = [run, swaps](benchmark::State& state) { measureRuns(state, run, swaps); };
+        benchmark::RegisterBenchmark(figure.c_str(), measure)
+            ->Name(figure + "/" + run.name)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+    };
     for (const Run& run : runs) {
-        benchmark::RegisterBenchmark("startup", [run](benchmark::State& state) { measureRuns(state, run, 1); })
-            ->Name("startup/" + run.name)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(21)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark("memory", [run](benchmark::State& state) { measureRuns(state, run, 100); })
-            ->Name("memory/" + run.name)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+        add("startup", run, 1, 21);
+        add("memory", run, 100, 3);
     }
     return true;
 }
