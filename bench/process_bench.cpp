@@ -82,10 +82,10 @@ bool registerProcessBenchmarks()
                         {"floor/cube_scene", {"floor_frames", "cube_scene"}},
                         {"floor/cube_field", {"floor_frames", "cube_field"}}};
     // The whole name through Name(), as in frame_bench.cpp.
-    const auto add = [](const std::string& figure, const Run& run, int swaps, int repetitions) {
+    const auto add = [](const char* figure, const Run& run, int swaps, int repetitions) {
         const auto measure = [run, swaps](benchmark::State& state) { measureRuns(state, run, swaps); };
-        benchmark::RegisterBenchmark(figure.c_str(), measure)
-            ->Name(figure + "/" + run.name)
+        benchmark::RegisterBenchmark(figure, measure)
+            ->Name(std::string(figure) + "/" + run.name)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
