@@ -3,7 +3,7 @@
 // with no writer, a symlink to /dev/zero, a directory, no file, a file over the size limit,
 // a symlink to /proc/self/pagemap, which says it is empty and yields gigabytes),
 // which is then read as the shader reads its sources (openDataFile on a stream set to throw,
-// its buffer copied whole) and as the texture is read (readDataFile) and decoded
+// then the bounded readDataFile) and as the texture is read (readDataFile) and decoded
 // (decodePicture). Each read must end as the kind of file calls for, and the decoding as
 // stb_image itself decodes the file, unless decodePicture turns the file away before it
 // is decoded for a reason of its own (refusalBeforeDecoding); the sanitizers and the
@@ -89,7 +89,7 @@ std::optional<std::string> readAsShader(const fs::path& path)
 // it converts 16-bit samples to RGBA out of bounds. A picture without pixels is none.
 bool decoderAgrees(const std::string& file, const std::optional<Picture>& picture)
 {
-    const bool netpbm = file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+    const bool netpbm = isNetpbm(file);
     int width = 0;
     int height = 0;
     int channels = 0;

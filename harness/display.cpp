@@ -115,14 +115,9 @@ std::vector<std::string> programEnvironment(const VirtualDisplay* display, Drive
 {
     // Start from our own environment, less anything that points at a display or a driver.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "MESA_",
-                                              "LIBGL_",   "GALLIUM_",         "XAUTHORITY="};
-        bool keep = true;
-        for (const char* prefix : dropped) keep = keep && entry.rfind(prefix, 0) != 0;
-        if (keep) env.push_back(entry);
-    }
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env = without(std::move(env),
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "MESA_", "LIBGL_", "GALLIUM_", "XAUTHORITY="});
     if (driver == Driver::noDisplay || !display) return env;
     env.push_back("DISPLAY=" + display->name());
     env.push_back("XDG_RUNTIME_DIR=" + display->runtimeDir().string());

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -39,15 +40,20 @@ void handOver(const fs::path& dir, const User& user)
         throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
 }
 
+std::vector<std::string> without(std::vector<std::string> environment, const std::vector<std::string>& prefixes)
+{
+    const auto named = [&prefixes](const std::string& entry) {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&entry](const std::string& prefix) { return entry.rfind(prefix, 0) == 0; });
+    };
+    environment.erase(std::remove_if(environment.begin(), environment.end(), named), environment.end());
+    return environment;
+}
+
 std::vector<std::string> withHome(const std::vector<std::string>& environment, const fs::path& home)
 {
-    std::vector<std::string> result;
-    for (const std::string& entry : environment) {
-        bool keep = true;
-        for (const char* variable : {"HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME="})
-            keep = keep && entry.rfind(variable, 0) != 0;
-        if (keep) result.push_back(entry);
-    }
+    std::vector<std::string> result =
+        without(environment, {"HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME="});
     result.push_back("HOME=" + home.string());
     return result;
 }

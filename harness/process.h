@@ -26,6 +26,10 @@ std::optional<User> unprivilegedUser();
 // Makes a private directory of ours (a TempDir, the display's runtime dir) that user's own.
 void handOver(const std::filesystem::path& dir, const User& user);
 
+// `environment` less every entry that starts with one of `prefixes` ("NAME=" for one
+// variable, "MESA_" for a family of them).
+std::vector<std::string> without(std::vector<std::string> environment, const std::vector<std::string>& prefixes);
+
 // `environment` with `home` as HOME and none of the XDG homes that would lead elsewhere: a
 // child's settings, caches and logs then stay in that folder, away from the user's.
 std::vector<std::string> withHome(const std::vector<std::string>& environment, const std::filesystem::path& home);

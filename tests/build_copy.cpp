@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 BuildCopy::BuildCopy() : dir(fs::canonical(copy.path()))
 {
-    const fs::path build = harness::programPath("cube_scene").parent_path();
+    const fs::path build = harness::buildDir();
     for (const char* program : {"cube_scene", "cube_field", "headless_run", "display_probe"})
         fs::copy_file(build / program, dir / program);
     for (const char* file : dataFiles) {

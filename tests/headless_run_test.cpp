@@ -46,20 +46,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// The environment without the entries that start with any of `prefixes`.
-std::vector<std::string> without(std::vector<std::string> environment, const std::vector<std::string>& prefixes)
-{
-    environment.erase(std::remove_if(environment.begin(), environment.end(),
-                                     [&prefixes](const std::string& entry) {
-                                         return std::any_of(prefixes.begin(), prefixes.end(),
-                                                            [&entry](const std::string& p) {
-                                                                return entry.rfind(p, 0) == 0;
-                                                            });
-                                     }),
-                      environment.end());
-    return environment;
-}
-
 struct Said {
     std::string out;
     std::string err;

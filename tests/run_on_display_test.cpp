@@ -51,15 +51,10 @@ std::string displayNoServerHas()
 std::vector<std::string> userEnvironment(const VirtualDisplay& display, Driver driver, const std::string& displayName,
                                          bool software)
 {
-    std::vector<std::string> environment = programEnvironment(&display, driver);
-    const auto named = [](const char* prefix) {
-        return [prefix](const std::string& e) { return e.rfind(prefix, 0) == 0; };
-    };
-    environment.erase(std::remove_if(environment.begin(), environment.end(), named("DISPLAY=")), environment.end());
+    std::vector<std::string> environment = without(programEnvironment(&display, driver), {"DISPLAY="});
     environment.push_back("DISPLAY=" + displayName);
     if (software) {
-        environment.erase(std::remove_if(environment.begin(), environment.end(), named("XDG_RUNTIME_DIR=")),
-                          environment.end());
+        environment = without(std::move(environment), {"XDG_RUNTIME_DIR="});
         environment.emplace_back("SOFTWARE=1");
     }
     return environment;

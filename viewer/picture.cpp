@@ -41,12 +41,6 @@ struct NetpbmHeader {
     std::size_t rasterStart;
 };
 
-// stb_image's test for the format: nothing else it decodes starts so.
-bool isNetpbm(std::string_view file)
-{
-    return file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
-}
-
 // The header of a binary PGM ("P5", grey) or PPM ("P6", RGB), read as stb_image reads it:
 // the width, the height and the largest sample value, each after white space and "#"
 // comments; the raster starts after the byte that ends the last number. Nothing if a
@@ -330,6 +324,11 @@ void scaleNetpbmSamples(Picture& picture, unsigned largest)
 }
 
 } // namespace
+
+bool isNetpbm(std::string_view file)
+{
+    return file.size() >= 2 && file[0] == 'P' && (file[1] == '5' || file[1] == '6');
+}
 
 Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit)
 {

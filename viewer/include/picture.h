@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // 8 bits a channel, RGBA, the bottom row first (OpenGL's first row is the bottom one):
 // width x height x 4 bytes.
@@ -24,6 +25,10 @@ inline constexpr std::size_t picturePixelLimit = std::size_t{64} << 20;
 // a PGM or PPM with a number in its header beyond what the decoder takes or without all its
 // samples, a JPEG whose Huffman tables are unsound, a Radiance file without all its data.
 enum class Refusal { none, noPicture, noPixels, tooManyPixels, netpbm, jpegHuffmanTables, radianceIncomplete };
+
+// Whether the file is a binary PGM or PPM, as stb_image tells the format: nothing else it
+// decodes starts so.
+bool isNetpbm(std::string_view file);
 
 Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit = picturePixelLimit);
 
