@@ -31,6 +31,13 @@ std::string littleEndian(std::uint32_t value, int bytes)
     return out;
 }
 
+// A binary PGM (one channel) or PPM (three) header.
+std::string netpbmHeader(int width, int height, int channels, unsigned largest)
+{
+    return (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n" +
+           std::to_string(largest) + "\n";
+}
+
 } // namespace
 
 std::string encoded(Format format, int width, int height, int channels, const std::vector<unsigned char>& pixels)
@@ -115,8 +122,7 @@ std::string solidColourPng(std::uint32_t width, std::uint32_t height)
 
 std::string sixteenBitNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
-    std::string file =
-        (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+    std::string file = netpbmHeader(width, height, channels, 65535);
     for (const unsigned char value : pixels) file += {static_cast<char>(value), static_cast<char>(value ^ 0xa5)};
     return file;
 }
@@ -124,8 +130,7 @@ std::string sixteenBitNetpbm(int width, int height, int channels, const std::vec
 std::string scaledNetpbm(int width, int height, int channels, const std::vector<unsigned char>& pixels,
                          unsigned largest)
 {
-    std::string file = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " + std::to_string(height) + "\n" +
-                       std::to_string(largest) + "\n";
+    std::string file = netpbmHeader(width, height, channels, largest);
     for (const unsigned char value : pixels) {
         const unsigned sample = (value * largest + 127) / 255;
         if (largest > 255) file += static_cast<char>(sample >> 8);
