@@ -55,7 +55,7 @@ struct Scene {
 struct Frames {
     inProcess::InProcessViewer drawing{benchDisplay()};
     const Viewer& viewer = drawing.viewer();
-    Scene onField{inProcess::fixedScene("cube_field"), {viewer, onField.values}};
+    Scene onField{inProcess::fixedScene(inProcess::Program::cubeField), {viewer, onField.values}};
     Scene onCubes{cubeScene, {viewer, onCubes.values}};
     InstancedFrame instanced{onField.floor, drawing.dataDir()};
 

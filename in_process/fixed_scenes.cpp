@@ -24,12 +24,21 @@ const FieldPositions& fixedField()
     return positions;
 }
 
-const SceneValues& fixedScene(const std::string& program)
+Program programNamed(const std::string& name)
+{
+    if (name == "cube_scene") return Program::cubeScene;
+    if (name == "cube_field") return Program::cubeField;
+    throw std::invalid_argument("no program " + name);
+}
+
+const SceneValues& fixedScene(Program program)
 {
     static const SceneValues field = fieldScene(fixedField());
-    if (program == "cube_scene") return cubeScene;
-    if (program == "cube_field") return field;
-    throw std::invalid_argument("no program " + program);
+    switch (program) {
+    case Program::cubeScene: return cubeScene;
+    case Program::cubeField: return field;
+    }
+    throw std::invalid_argument("no such program");
 }
 
 } // namespace inProcess

@@ -19,7 +19,14 @@ constexpr std::int64_t chosenClock = 1714564800903210789;
 // The field cube_field makes when its wall clock reads chosenClock.
 const FieldPositions& fixedField();
 
-// The scene `program` draws: "cube_scene"'s table, or "cube_field"'s with the fixed field.
-const SceneValues& fixedScene(const std::string& program);
+// The two programs, whose scenes are drawn here.
+enum class Program { cubeScene, cubeField };
+
+// The program of an executable's name, "cube_scene" or "cube_field", as tables that also
+// start the programs give it; std::invalid_argument for any other name.
+Program programNamed(const std::string& name);
+
+// The scene `program` draws: cube_scene's table, or cube_field's with the fixed field.
+const SceneValues& fixedScene(Program program);
 
 } // namespace inProcess

@@ -2,19 +2,18 @@
 // of its own: the program prints exactly the reports the damage calls for, byte for byte
 // and flushed at once, keeps presenting frames, stays small in memory, and still ends with
 // status 0 on Escape with nothing on standard error.
+#include "damaged_files.h"
 #include "data_files.h"
 #include "data_reading.h"
 #include "field_listing.h"
 #include "harness.h"
 #include "image_files.h"
-#include "picture.h"
 #include "running_program.h"
 
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,11 +23,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -46,20 +43,6 @@ namespace {
 // ---- the reports ----
 
 const std::string ruleLine = "\n -- --------------------------------------------------- -- \n";
-
-// What this machine's standard library says when an ifstream set to throw cannot open a
-// file (libstdc++: "basic_ios::clear: iostream error").
-std::string openFailureText()
-{
-    std::ifstream file;
-    file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-    try {
-        file.open("/nonexistent/shader.glsl");
-    } catch (const std::ios_base::failure& e) {
-        return e.what();
-    }
-    return "the open did not fail";
-}
 
 enum class Report { read, vertex, fragment, link, texture };
 
@@ -106,56 +89,6 @@ std::vector<std::string> splitReports(const std::string& out, const std::vector<
 
 // ---- damaged files ----
 
-using Damage = std::function<void(const TempDir&)>;
-
-// The working directory's file or folder `relative` taken away.
-Damage fileRemoved(const std::string& relative)
-{
-    return [relative](const TempDir& work) { work.remove(relative); };
-}
-
-// The working directory's file `relative` written with `content`, made when the case runs.
-Damage fileWritten(const std::string& relative, std::function<std::string()> content)
-{
-    return [relative, content = std::move(content)](const TempDir& work) { work.write(relative, content()); };
-}
-
-// The working directory's file `relative` replaced by a FIFO that nobody writes to: opening
-// it to read waits for a writer.
-Damage fifo(const std::string& relative)
-{
-    return [relative](const TempDir& work) {
-        work.remove(relative);
-        ASSERT_EQ(mkfifo((work.path() / relative).c_str(), 0644), 0);
-    };
-}
-
-// The working directory's file `relative` replaced by a symlink to `target`.
-Damage symlinkTo(const std::string& relative, const fs::path& target)
-{
-    return [relative, target](const TempDir& work) {
-        work.remove(relative);
-        fs::create_symlink(target, work.path() / relative);
-    };
-}
-
-// The working directory's file `relative` replaced by `size` zero bytes, which take no room
-// on the disk.
-Damage sparseFile(const std::string& relative, std::uintmax_t size)
-{
-    return [relative, size](const TempDir& work) {
-        work.write(relative, "");
-        fs::resize_file(work.path() / relative, size);
-    };
-}
-
-Damage together(const std::vector<Damage>& damages)
-{
-    return [damages](const TempDir& work) {
-        for (const Damage& damage : damages) damage(work);
-    };
-}
-
 constexpr int side = 16;
 
 // 16 x 16 RGBA with 16 bits per sample.
@@ -183,14 +116,6 @@ std::string picture(Format format, int channels)
             for (int c = 0; c < channels; ++c)
                 pixels.push_back(static_cast<unsigned char>((x * 16 + y * 5 + c * 70) & 0xff));
     return encoded(format, side, side, channels, pixels);
-}
-
-std::string garbage(std::size_t size)
-{
-    std::mt19937 engine(1234);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(engine() & 0xff);
-    return bytes;
 }
 
 std::string original(const std::string& relative) { return readFile(sourceDir() / relative); }
@@ -617,206 +542,6 @@ TEST(MesaDebug, NormalStartRaisesNoGlError)
 
     const std::string err = standardErrorWithMesaDebug("cube_scene", fileRemoved(vertexShaderFile));
     EXPECT_NE(err.find("GL_INVALID_OPERATION"), std::string::npos) << err;
-}
-
-// ---- reading and decoding, without a program ----
-
-// What each kind of file comes to through openDataFile and readDataFile, on a stream set to
-// throw, as the shader reads, and from the path, as the texture is read: opened and read
-// whole, or failed just as a file that is not there fails. A FIFO or a device read as a file
-// would block or never end here.
-TEST(DataFile, OnlyRegularFilesUpToTheLimitAndDirectoriesOpen)
-{
-    struct Kind {
-        const char* name;
-        Damage make;
-        bool opens;
-        std::optional<std::string> content; // what readDataFile returns; not read if not given
-    };
-    const auto text = [] { return std::string("#version 460 core\n"); };
-    const Kind kinds[] = {
-        {"regular file", fileWritten("file", text), true, text()},
-        {"symlink to a regular file", together({fileWritten("target", text), symlinkTo("file", "target")}), true,
-         text()},
-        {"file at the size limit", sparseFile("file", dataFileSizeLimit), true, std::nullopt},
-        {"file a byte over the limit", sparseFile("file", dataFileSizeLimit + 1), false, ""},
-        {"FIFO with no writer", fifo("file"), false, ""},
-        {"symlink to /dev/zero", symlinkTo("file", "/dev/zero"), false, ""},
-        // Says it is empty and yields 8 bytes for each page of the address space.
-        {"symlink to /proc/self/pagemap", symlinkTo("file", "/proc/self/pagemap"), false, ""},
-        {"empty file", fileWritten("file", [] { return std::string(); }), true, ""},
-        {"directory", [](const TempDir& work) { fs::create_directory(work.path() / "file"); }, true, ""},
-        {"missing file", [](const TempDir&) {}, false, ""},
-    };
-    for (const Kind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const TempDir work;
-        kind.make(work);
-        const std::string path = (work.path() / "file").string();
-        std::ifstream file;
-        file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-        bool opened = true;
-        try {
-            openDataFile(file, path.c_str());
-        } catch (const std::ios_base::failure& e) {
-            opened = false;
-            EXPECT_EQ(e.what(), openFailureText());
-        }
-        EXPECT_EQ(opened, kind.opens);
-        if (kind.content) {
-            if (opened) {
-                EXPECT_EQ(readDataFile(file), *kind.content);
-            }
-            EXPECT_EQ(readDataFile(path.c_str()), *kind.content);
-        }
-    }
-}
-
-// The read of an opened file stops at the limit however the file came to pass it: a file
-// that grew after its size was looked at (here between the open and the read, where a
-// writer of its own can be made to come in) is read no further than a file that was too
-// large to begin with, and ends as a file that cannot be opened, thrown on a stream set to
-// throw. Up to the limit, what the file grew by is read with the rest. The limit is large
-// enough for the bytes to come in several reads.
-TEST(DataFile, ReadStopsAtTheLimitHoweverTheFileGrows)
-{
-    constexpr std::uintmax_t limit = 300000;
-    struct Growth {
-        const char* name;
-        std::size_t atOpen;
-        std::size_t atRead;
-    };
-    const Growth growths[] = {
-        {"at the limit", limit, limit},
-        {"a byte over the limit", limit + 1, limit + 1},
-        {"grown to the limit", 10, limit},
-        {"grown a byte past the limit", 10, limit + 1},
-        {"grown far past the limit", limit, 4 * limit},
-    };
-    for (const Growth& growth : growths) {
-        SCOPED_TRACE(growth.name);
-        const bool fits = growth.atRead <= limit;
-        const std::string content = garbage(growth.atRead);
-        for (const bool throws : {false, true}) {
-            SCOPED_TRACE(throws ? "stream set to throw" : "stream not set to throw");
-            const TempDir work;
-            work.write("file", content.substr(0, growth.atOpen));
-            const std::string path = (work.path() / "file").string();
-            std::ifstream file;
-            if (throws) file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-            openDataFile(file, path.c_str());
-            ASSERT_TRUE(file.is_open());
-            std::ofstream(path, std::ios::binary | std::ios::app) << content.substr(growth.atOpen);
-            ASSERT_EQ(fs::file_size(path), growth.atRead);
-
-            std::optional<std::string> read;
-            std::string thrown;
-            try {
-                read = readDataFile(file, limit);
-            } catch (const std::ios_base::failure& e) {
-                thrown = e.what();
-            }
-            if (fits) {
-                EXPECT_TRUE(read == content)
-                    << (read ? std::to_string(read->size()) + " bytes read" : "threw " + thrown);
-                EXPECT_TRUE(file.good());
-            } else {
-                EXPECT_TRUE(read == (throws ? std::nullopt : std::optional<std::string>("")))
-                    << "read more than the limit";
-                EXPECT_EQ(thrown, throws ? openFailureText() : "");
-                EXPECT_TRUE(file.fail());
-            }
-        }
-    }
-}
-
-// Pictures of each channel count, and with 16-bit samples from a PPM and a PGM, decode to
-// the colours they hold: grey as grey, alpha 255 where the file has none, the bottom row
-// first. The width's rows are no multiple of 4 bytes in any of them.
-TEST(Picture, DecodesToTheColoursTheFileHolds)
-{
-    constexpr int width = 21;
-    constexpr int height = 10;
-    const std::pair<std::string, int> files[] = {
-        {encoded(Format::png, width, height, 1, patternPixels(width, height, 1)), 1},
-        {encoded(Format::png, width, height, 2, patternPixels(width, height, 2)), 2},
-        {encoded(Format::png, width, height, 3, patternPixels(width, height, 3)), 3},
-        {encoded(Format::png, width, height, 4, patternPixels(width, height, 4)), 4},
-        {sixteenBitNetpbm(width, height, 1, patternPixels(width, height, 1)), 1},
-        {sixteenBitNetpbm(width, height, 3, patternPixels(width, height, 3)), 3},
-    };
-    for (const auto& [file, channels] : files) {
-        SCOPED_TRACE(file.substr(0, 2) == "P5" ? "16-bit PGM" : file.substr(0, 2) == "P6" ? "16-bit PPM" : "PNG");
-        SCOPED_TRACE(channels);
-        const std::optional<Picture> decoded = decodePicture(file);
-        if (!decoded) FAIL() << "no picture";
-        ASSERT_EQ(decoded->width, width);
-        ASSERT_EQ(decoded->height, height);
-        const std::vector<unsigned char> pixels = patternPixels(width, height, channels);
-        std::vector<unsigned char> expected;
-        for (int row = height - 1; row >= 0; --row)
-            for (int column = 0; column < width; ++column) {
-                const unsigned char* pixel = &pixels[static_cast<std::size_t>(row * width + column) * channels];
-                const bool grey = channels < 3;
-                expected.insert(expected.end(), {pixel[0], pixel[grey ? 0 : 1], pixel[grey ? 0 : 2]});
-                expected.push_back(channels % 2 == 0 ? pixel[channels - 1] : 255);
-            }
-        EXPECT_TRUE(std::vector<unsigned char>(decoded->rgba.get(), decoded->rgba.get() + expected.size()) == expected);
-    }
-}
-
-// A PGM or PPM cut short of its last sample is no picture (Debian 12's decoder made one of
-// whatever its memory held).
-TEST(Picture, NetpbmFileCutShortIsNoPicture)
-{
-    for (const int channels : {1, 3}) {
-        SCOPED_TRACE(channels);
-        const std::vector<unsigned char> pixels = patternPixels(21, 10, channels);
-        std::string eightBit = channels == 1 ? "P5\n21 10\n255\n" : "P6\n21 10\n255\n";
-        eightBit.append(pixels.begin(), pixels.end());
-        for (const std::string& whole : {eightBit, sixteenBitNetpbm(21, 10, channels, pixels)}) {
-            EXPECT_TRUE(decodePicture(whole));
-            EXPECT_FALSE(decodePicture(whole.substr(0, whole.size() - 1)));
-        }
-    }
-}
-
-// At most the given number of pixels, and by default what fits in 256 MiB as RGBA: a BMP
-// header of a few bytes that claims more is no picture, where the decoder would fill them
-// all with nothing.
-TEST(Picture, NoMorePixelsThanTheLimit)
-{
-    const std::string small = encoded(Format::png, 8, 6, 3, patternPixels(8, 6, 3));
-    EXPECT_TRUE(decodePicture(small, 48));
-    EXPECT_FALSE(decodePicture(small, 47));
-
-    std::string bmp = encoded(Format::bmp, 1, 1, 3, {0, 0, 0});
-    const auto put32 = [&bmp](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    put32(18, 8192);                                        // width
-    put32(22, 8193);                                        // height
-    ASSERT_GT(std::size_t{8192} * 8193, picturePixelLimit); // what the header claims is over the limit
-    EXPECT_FALSE(decodePicture(bmp));
-}
-
-// A Radiance file cut anywhere short of its end is no picture; whole, it is one. Debian 12's
-// decoder looped forever on most of these cuts.
-TEST(Picture, RadianceFileCutShortIsNoPicture)
-{
-    for (const int width : {64, 4}) { // run-length coded scanlines; plain pixels
-        SCOPED_TRACE(width);
-        const std::string whole = radiance(width, 8, patternPixels(width, 8, 3));
-        const std::optional<Picture> decoded = decodePicture(whole);
-        if (!decoded) FAIL() << "no picture";
-        EXPECT_EQ(decoded->width, width);
-        EXPECT_EQ(decoded->height, 8);
-        std::vector<std::size_t> cutsDecoded;
-        for (std::size_t length = 0; length < whole.size(); ++length)
-            if (decodePicture(whole.substr(0, length))) cutsDecoded.push_back(length);
-        EXPECT_TRUE(cutsDecoded.empty()) << "cut to " << cutsDecoded.front() << " of " << whole.size() << " bytes, and "
-                                         << cutsDecoded.size() - 1 << " other cuts, decoded";
-    }
 }
 
 } // namespace

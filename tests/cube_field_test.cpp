@@ -94,8 +94,8 @@ void expectCubesAndBackgroundWhereTheyProject(const Image& image, const std::vec
                                               const ExpectedField& expected)
 {
     std::vector<Pixel> pixels;
-    for (int row = 4; row < height; row += 8)
-        for (int column = 4; column < width; column += 8) pixels.push_back({column, row});
+    for (int row = 4; row < windowHeight; row += 8)
+        for (int column = 4; column < windowWidth; column += 8) pixels.push_back({column, row});
     for (const glm::dvec3& position : positions) {
         const std::vector<Pixel> lattice = latticeOver(position);
         pixels.insert(pixels.end(), lattice.begin(), lattice.end());
@@ -161,8 +161,8 @@ TEST_F(CubeField, ShowsThePrintedCubesAndNothingElse)
     // Cubes do not move, only the marker does, and wherever it is it may cover them: any
     // capture will do, even one of a presentation half done.
     const Image image = capture(display.connection(), window);
-    ASSERT_EQ(image.width, width);
-    ASSERT_EQ(image.height, height);
+    ASSERT_EQ(image.width, windowWidth);
+    ASSERT_EQ(image.height, windowHeight);
     const ExpectedField expected(positions);
 
     expectLoneCentresShown(image, positions, expected);

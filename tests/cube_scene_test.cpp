@@ -139,7 +139,8 @@ void expectStablePixels(const Image& image, Surface surface)
     // The four corners of the window and most of the cubes are among them.
     EXPECT_GT(backgrounds, 20);
     EXPECT_GT(cubes, 10);
-    for (const Pixel corner : {Pixel{0, 0}, Pixel{width - 1, 0}, Pixel{0, height - 1}, Pixel{width - 1, height - 1}})
+    for (const Pixel corner :
+         {Pixel{0, 0}, Pixel{windowWidth - 1, 0}, Pixel{0, windowHeight - 1}, Pixel{windowWidth - 1, windowHeight - 1}})
         EXPECT_TRUE(isBlack(image.at(corner.column, corner.row)))
             << describe(corner, image.at(corner.column, corner.row));
     if (surface == Surface::grey) return;

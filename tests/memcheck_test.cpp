@@ -49,7 +49,7 @@ bool reportsReallocZero()
 SpawnOptions underValgrind(const TempDir& work, const std::string& program)
 {
     static const bool reallocZero = reportsReallocZero();
-    const std::filesystem::path tests = sourceDir() / "tests";
+    const std::filesystem::path support = sourceDir() / "tests" / "support";
     SpawnOptions options;
     options.arguments = {"--tool=memcheck",
                          "--error-exitcode=99",
@@ -58,9 +58,9 @@ SpawnOptions underValgrind(const TempDir& work, const std::string& program)
                          "--errors-for-leak-kinds=definite",
                          "--num-callers=40",
                          "--keep-debuginfo=yes",
-                         "--suppressions=" + (tests / "valgrind.supp").string(),
+                         "--suppressions=" + (support / "valgrind.supp").string(),
                          "--log-file=" + (work.path() / "memcheck.log").string()};
-    if (reallocZero) options.arguments.push_back("--suppressions=" + (tests / "valgrind-realloc-zero.supp").string());
+    if (reallocZero) options.arguments.push_back("--suppressions=" + (support / "valgrind-realloc-zero.supp").string());
     options.arguments.push_back(programPath(program).string());
     return options;
 }

@@ -125,8 +125,8 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     const Placement client = placementOf(x, window);
     EXPECT_EQ(client.x, framed->placement.x + sides.left);
     EXPECT_EQ(client.y, framed->placement.y + sides.top);
-    EXPECT_EQ(framed->placement.width, sides.left + width + sides.right);
-    EXPECT_EQ(framed->placement.height, sides.top + height + sides.bottom);
+    EXPECT_EQ(framed->placement.width, sides.left + windowWidth + sides.right);
+    EXPECT_EQ(framed->placement.height, sides.top + windowHeight + sides.bottom);
     EXPECT_EQ(visibleName(x, window), "title") << "the name in the title bar";
 
     // Moved up and to the left, leaving room to enlarge it on the 1920 x 1080 screen.
@@ -152,7 +152,7 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
 
     // Enlarged to other proportions than the picture's, taller too.
     constexpr Point growBy{300, 200};
-    constexpr Size enlargedSize{width + growBy.x, height + growBy.y};
+    constexpr Size enlargedSize{windowWidth + growBy.x, windowHeight + growBy.y};
     const Point corner = bottomRightCorner(*framed);
     drag(x, corner, {corner.x + growBy.x, corner.y + growBy.y});
     Size size =

@@ -24,8 +24,8 @@ TEST_P(WholeFrame, MatchesItsReference)
     const FrameCase& frame = GetParam();
     const harness::VirtualDisplay display;
     InProcessViewer viewer(display, textureOf(frame));
-    expectMatchesReference(viewer.draw(fixedScene(frame.program), frame.lightTime), readPng(referencePath(frame)),
-                           referencePath(frame).string());
+    expectMatchesReference(viewer.draw(fixedScene(programNamed(frame.program)), frame.lightTime),
+                           readPng(referencePath(frame)), referencePath(frame).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, WholeFrame, ::testing::ValuesIn(frameCases()),

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
             // Set up anew for each frame, with its own test.png.
             inProcess::InProcessViewer viewer(display, testSupport::textureOf(frame));
             const std::filesystem::path path = argv[1] / testSupport::referencePath(frame).filename();
-            if (!viewer.draw(inProcess::fixedScene(frame.program), frame.lightTime).writePng(path)) {
+            const SceneValues& scene = inProcess::fixedScene(inProcess::programNamed(frame.program));
+            if (!viewer.draw(scene, frame.lightTime).writePng(path)) {
                 std::printf("could not write %s\n", path.c_str());
                 return 1;
             }

@@ -26,10 +26,11 @@ std::optional<Pixel> project(const glm::dvec3& world)
     static const glm::dmat4 toClip = viewProjection();
     const glm::dvec4 clip = toClip * glm::dvec4(world, 1.0);
     if (clip.w <= 0.0) return std::nullopt;
-    const double x = (clip.x / clip.w + 1.0) / 2.0 * width;
-    const double y = (1.0 - clip.y / clip.w) / 2.0 * height;
+    const double x = (clip.x / clip.w + 1.0) / 2.0 * windowWidth;
+    const double y = (1.0 - clip.y / clip.w) / 2.0 * windowHeight;
     const Pixel pixel{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
-    if (pixel.column < 0 || pixel.column >= width || pixel.row < 0 || pixel.row >= height) return std::nullopt;
+    if (pixel.column < 0 || pixel.column >= windowWidth || pixel.row < 0 || pixel.row >= windowHeight)
+        return std::nullopt;
     return pixel;
 }
 
@@ -46,8 +47,8 @@ glm::dvec3 rayThrough(double column, double row)
 {
     // Worked out once: the ray casts ask for hundreds of thousands of rays.
     static const glm::dmat4 toWorld = glm::inverse(viewProjection());
-    const double x = column / width * 2.0 - 1.0;
-    const double y = 1.0 - row / height * 2.0;
+    const double x = column / windowWidth * 2.0 - 1.0;
+    const double y = 1.0 - row / windowHeight * 2.0;
     const glm::dvec4 far = toWorld * glm::dvec4(x, y, 1.0, 1.0);
     return glm::normalize(glm::dvec3(far) / far.w - eye);
 }

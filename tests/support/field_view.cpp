@@ -16,7 +16,7 @@ namespace {
 constexpr double rotationStep = 24.3; // degrees per cube index
 const glm::dvec3 rotationAxis = glm::normalize(glm::dvec3(1.0, 0.3, 0.5));
 // One pixel's height (and width, the window being 16:9 too) in world units at unit depth.
-const double pixelAtUnitDepth = 2.0 * std::tan(verticalFieldOfView / 2.0 * pi / 180.0) / height;
+const double pixelAtUnitDepth = 2.0 * std::tan(verticalFieldOfView / 2.0 * pi / 180.0) / windowHeight;
 // Pixels this close to an outline are not judged: rounding and rasterisation rules.
 constexpr double outlineMargin = 2.5;
 
@@ -85,7 +85,7 @@ std::vector<Pixel> latticeOver(const glm::dvec3& position)
     for (int dy = -radius; dy <= radius; dy += step)
         for (int dx = -radius; dx <= radius; dx += step) {
             const Pixel p{centre->column + dx, centre->row + dy};
-            if (p.column >= 0 && p.column < width && p.row >= 0 && p.row < height) pixels.push_back(p);
+            if (p.column >= 0 && p.column < windowWidth && p.row >= 0 && p.row < windowHeight) pixels.push_back(p);
         }
     return pixels;
 }

@@ -101,7 +101,7 @@ std::vector<Pixel> grid(int columns, int rows)
     std::vector<Pixel> pixels;
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i)
-            pixels.push_back({(2 * i + 1) * width / (2 * columns), (2 * j + 1) * height / (2 * rows)});
+            pixels.push_back({(2 * i + 1) * windowWidth / (2 * columns), (2 * j + 1) * windowHeight / (2 * rows)});
     return pixels;
 }
 

@@ -10,8 +10,9 @@
 
 namespace testSupport {
 
-constexpr int width = 1280;
-constexpr int height = 720;
+// The window both programs open, in pixels.
+constexpr int windowWidth = 1280;
+constexpr int windowHeight = 720;
 constexpr double pi = 3.14159265358979323846;
 constexpr double verticalFieldOfView = 45.0; // degrees
 constexpr double nearPlane = 0.1;
