@@ -67,7 +67,8 @@ TEST_P(Shell, OtherKeysLeaveItRunning)
 // Whether the process has stopped (SIGSTOP) within the time; false if it ended instead.
 bool becomesStopped(pid_t pid)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    // std::chrono::seconds: cppcheck 2.10 cannot read the 10s literal here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
         const std::vector<std::string> fields = processStat(pid).fields;
         if (fields.empty() || fields[0] == "Z") return false;
