@@ -230,6 +230,15 @@ void keyUp(Display* x, unsigned long keysym)
     XFlush(x);
 }
 
+void tapKey(Display* x, Window window, unsigned long keysym)
+{
+    XSetInputFocus(x, window, RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(x, keysym);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    XSync(x, False);
+}
+
 std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
                                     std::chrono::milliseconds timeout)
 {

@@ -55,16 +55,21 @@ bool framesGoOn(Display* x, Window window);
 bool waitForDrawnFrame(Display* x, Window window, Process& process,
                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// Presses and releases a key as a person does: held for longer than a frame, since the
-// programs look at key state once per frame.
+// Presses and releases a key as a person does: held for longer than a frame, so that even
+// a program that looked at key state once per frame and kept no press would see it.
 void pressKey(Display* x, Window window, unsigned long keysym,
               std::chrono::milliseconds hold = std::chrono::milliseconds(300));
 void keyDown(Display* x, Window window, unsigned long keysym);
 void keyUp(Display* x, unsigned long keysym);
+// Presses and releases a key in one go: the two events leave in one request buffer, so the
+// server hands them on together, and it has handled both when this returns. A program that
+// reads its events once per frame gets the two in one frame, as with a tap shorter than one.
+void tapKey(Display* x, Window window, unsigned long keysym);
 
 // Holds the key down until the process ends (or the time is up) and then lets go, as a
-// person does with a slow program: one that looks at key state once per frame sees the
-// key however long its frames take. Returns the process's wait() result.
+// person does with a slow program: the key is down whenever the program looks at it,
+// however long its frames take, so that ending a program does not rest on its keeping a
+// press until read (tapKey is for testing that). Returns the process's wait() result.
 std::optional<int> holdKeyUntilExit(Display* x, Window window, unsigned long keysym, Process& process,
                                     std::chrono::milliseconds timeout = std::chrono::seconds(60));
 

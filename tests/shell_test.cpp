@@ -13,6 +13,9 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -20,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace harness;
 using inProcess::chosenClock;
@@ -58,6 +62,35 @@ TEST_P(Shell, OtherKeysLeaveItRunning)
     EXPECT_TRUE(process().running());
     EXPECT_TRUE(framesGoOn(display.connection(), window)) << "frames stopped";
     expectCleanEscape(window);
+}
+
+// Whether the process has stopped (SIGSTOP) within the time; false if it ended instead.
+bool becomesStopped(pid_t pid)
+{
+    // std::chrono::seconds: cppcheck 2.10 cannot read the 10s literal here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const std::vector<std::string> fields = processStat(pid).fields;
+        if (fields.empty() || fields[0] == "Z") return false;
+        if (fields[0] == "T") return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// A tap of Escape shorter than a frame: the press and the release reach the program while it
+// is stopped between two of its event polls, so that the next poll reads both, and the key
+// is up again by the time the program looks at it. The press still ends it.
+TEST_P(Shell, EscapeTappedWithinOneFrameEndsIt)
+{
+    const Window window = start(GetParam());
+    ASSERT_NE(window, noWindow);
+    const pid_t pid = process().pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(becomesStopped(pid)) << "not stopped";
+    tapKey(display.connection(), window, XK_Escape);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    expectCleanExit();
 }
 
 // A picture of the given size, black but for `picture` in its lower-left corner.

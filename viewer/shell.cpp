@@ -72,6 +72,9 @@ GLFWwindow* openWindow()
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     GLFWwindow* window = glfwCreateWindow(1280, 720, "title", nullptr, nullptr);
     if (!window) return fail("could not create a window with an OpenGL 4.6 core context");
+    // input() looks at Escape once per frame; a press and release that both come within one
+    // frame would leave the key up by then. Sticky keys keep the press until it is read.
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
 
     glfwMakeContextCurrent(window);
     if (!gladLoaderLoadGL()) return fail("could not load the OpenGL entry points", window);

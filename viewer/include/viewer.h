@@ -37,6 +37,7 @@ GLFWwindow* openWindow();
 // Builds the shader program, the mesh and the texture and sets the fixed GL state.
 Viewer setupViewer();
 
+// Escape, held now or pressed since the last call, asks the window to close.
 void input(GLFWwindow* window);
 
 // What every frame of both programs shares, and the matrices made of it.
