@@ -98,6 +98,10 @@ glfwPin=$(printf '%s\n' 'Package: *' 'Pin: release n=trixie' 'Pin-Priority: -1' 
   'Package: libglfw3 libglfw3-dev' 'Pin: release n=trixie' 'Pin-Priority: 990')
 oldPin=${glfwPin/-1/100}
 aptLine='-y -q -o Dpkg::Use-Pty=0'
+# The calls of an install as root of PACKAGES that then are all there.
+installedAsRoot() {
+  printf '%s\n' dpkg-query 'id -u' "apt-get $aptLine update" "apt-get $aptLine install --no-install-recommends $*" dpkg-query
+}
 src=sources.list.d/glfw-trixie.sources
 pin=preferences.d/glfw-trixie
 
@@ -171,11 +175,7 @@ debian='dpkg-query dpkg apt-cache apt-get id'
 check "Debian 12 as root, GLFW 3.3 and glm missing: Debian 13's source and pin added, then both installed" \
   release=debian12 apt=bookworm tools="$debian" absent=libglm-dev glfw=3.3.8-1 candidate=3.4-3 \
   out="install-deps: adding @ROOT/etc/apt/$src (trixie from http://deb.example/debian) and @ROOT/etc/apt/$pin (only libglfw3 and libglfw3-dev from it), since Debian 12 has only GLFW 3.3" \
-  calls="dpkg-query
-id -u
-apt-get $aptLine update
-apt-get $aptLine install --no-install-recommends libglfw3-dev libglm-dev
-dpkg-query" \
+  calls="$(installedAsRoot libglfw3-dev libglm-dev)" \
   wrote="$pin
 $src"
 check "Debian 12 as root with the pin of before: replaced, though nothing is missing" \
@@ -202,11 +202,7 @@ dpkg-query" \
 $src"
 check "Debian 12 as root, source and pin there: only GLFW installed" \
   release=debian12 apt=bookworm state=set-up tools="$debian" absent=libglfw3-dev candidate=3.4-3 \
-  calls="dpkg-query
-id -u
-apt-get $aptLine update
-apt-get $aptLine install --no-install-recommends libglfw3-dev
-dpkg-query"
+  calls="$(installedAsRoot libglfw3-dev)"
 check "Debian 12 as a user with neither root nor sudo: install-deps to run as root, nothing written" \
   release=debian12 apt=bookworm tools="$debian" set=test uid=1000 absent="libglfw3-dev libgtest-dev" \
   status=1 out="install-deps: missing: libglfw3-dev (GLFW >= 3.4) libgtest-dev; as root run: bash @SCRIPTS/install-deps.sh test" \
@@ -219,11 +215,7 @@ check "Debian 12 as root, no Debian archive of bookworm among apt's sources: sai
 id -u"
 check "Debian 13 as root: from its own archive, no source or pin added" \
   release=debian13 apt=trixie tools="$debian" absent="libglfw3-dev libglm-dev" candidate=3.4-3 \
-  calls="dpkg-query
-id -u
-apt-get $aptLine update
-apt-get $aptLine install --no-install-recommends libglfw3-dev libglm-dev
-dpkg-query"
+  calls="$(installedAsRoot libglfw3-dev libglm-dev)"
 check "Debian 13, sudo asks a password with no terminal to type it: the apt-get line to run as root" \
   release=debian13 apt=trixie tools="$debian sudo" uid=1000 absent=libglm-dev \
   status=1 out="install-deps: missing: libglm-dev; as root run: apt-get install --no-install-recommends libglm-dev" \
@@ -232,11 +224,7 @@ id -u
 sudo -n true"
 check "Linux Mint, of Debian's family by ID_LIKE alone, as root: from its own archive" \
   release=mint tools="$debian" absent=libglm-dev \
-  calls="dpkg-query
-id -u
-apt-get $aptLine update
-apt-get $aptLine install --no-install-recommends libglm-dev
-dpkg-query"
+  calls="$(installedAsRoot libglm-dev)"
 check "Ubuntu 22.04, GLFW 3.3 in its archive, as root: the rest installed, GLFW to come from elsewhere" \
   release=ubuntu tools="$debian" absent="libglfw3-dev libglm-dev" candidate=3.3.6-2 \
   status=1 out="install-deps: still missing: libglfw3-dev (GLFW >= 3.4)
