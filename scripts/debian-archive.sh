@@ -1,18 +1,16 @@
 # Sourced by the set-up scripts: tells what Debian this machine is, and finds the Debian
 # archive it already uses, so that no archive address is written into the repository.
 
-# debianFamily [OS_RELEASE]: what the set-up makes of the system an os-release(5) file
-# describes (by default /etc/os-release, else /usr/lib/os-release): "debian12" for Debian 12,
-# whose GLFW 3.3 is replaced from Debian 13; "debian" for another release of Debian or of a
-# derivative, whose ID or ID_LIKE (a space-separated list) names debian or ubuntu, which get
-# their own apt sources alone; "other" for the rest, and when there is no such file. The file
-# is read, not sourced: the values these names take are words, perhaps quoted.
+# debianFamily [ROOT]: what the set-up makes of the system that the os-release(5) file under
+# ROOT (by default /) describes, ROOT/etc/os-release or else ROOT/usr/lib/os-release:
+# "debian12" for Debian 12, whose GLFW 3.3 is replaced from Debian 13; "debian" for another
+# release of Debian or of a derivative, whose ID or ID_LIKE (a space-separated list) names
+# debian or ubuntu, which get their own apt sources alone; "other" for the rest, and when
+# there is no such file. The file is read, not sourced: the values these names take are
+# words, perhaps quoted.
 debianFamily() {
-  local file=${1:-} line name value id="" like="" codename="" word family=other words
-  if [ -z "$file" ]; then
-    file=/etc/os-release
-    [ -e "$file" ] || file=/usr/lib/os-release
-  fi
+  local file=${1:-}/etc/os-release line name value id="" like="" codename="" word family=other words
+  [ -e "$file" ] || file=${1:-}/usr/lib/os-release
   [ -r "$file" ] || { echo other; return 0; }
   while IFS= read -r line || [ -n "$line" ]; do
     name=${line%%=*}

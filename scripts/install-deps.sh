@@ -4,15 +4,20 @@
 # (clang-format) or `check` (test, the benchmarks' build for the analysis, valgrind, the static
 # analysers, the fuzz build and clang-format).
 # Idempotent: when everything is present it changes nothing and needs no rights, so any user
-# can run it. To install it needs root or sudo; without either it names what is missing and
-# the command that installs it.
+# can run it (on Debian 12 it first replaces a Debian 13 pin of its own written before this
+# one). To install it needs root or sudo; without either it names what is missing and the
+# command that installs it.
 #   bash scripts/install-deps.sh run|test|bench|format|check
+# INSTALL_DEPS_ROOT (by default /) holds the etc/os-release (or usr/lib/os-release) it reads
+# and the etc/apt it reads and writes: its tests give it a folder of their own.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/debian-archive.sh"
+root=${INSTALL_DEPS_ROOT:-}
+apt=$root/etc/apt
 
 run=(
-  g++ cmake ninja-build pkg-config python3-glad
+  g++ cmake make ninja-build pkg-config python3-glad
   libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
   libxinerama-dev libxrandr-dev xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
@@ -49,21 +54,31 @@ missing() {
 }
 
 todo=$(missing)
-[ -n "$todo" ] || exit 0
+family=$(debianFamily "$root")
+
+# Debian 12 ships GLFW 3.3: libglfw3 and libglfw3-dev come from Debian 13, pinned so that
+# nothing else does: every other package of it below 0, so that apt never takes one from
+# there and GLFW's own dependencies come from Debian 12. Other releases, and derivatives,
+# have their own apt sources alone. Where the source is there already, so must this pin be:
+# one written before (which let every package of Debian 13 in at 100) is replaced even when
+# nothing is missing.
+src=$apt/sources.list.d/glfw-trixie.sources
+pin=$apt/preferences.d/glfw-trixie
+pinning=$(printf '%s\n' 'Package: *' 'Pin: release n=trixie' 'Pin-Priority: -1' '' \
+  'Package: libglfw3 libglfw3-dev' 'Pin: release n=trixie' 'Pin-Priority: 990')
+trixieForGlfw=false
+stalePin=false
+if [ "$family" = debian12 ]; then
+  case " $todo " in *" libglfw3-dev "*) trixieForGlfw=true ;; esac
+  [ ! -e "$src" ] || [ "$(cat "$pin" 2>/dev/null)" = "$pinning" ] || stalePin=true
+fi
+[ -n "$todo" ] || $stalePin || exit 0
 named=${todo/libglfw3-dev/libglfw3-dev (GLFW >= 3.4)}
 
-family=$(debianFamily)
 if [ "$family" = other ]; then
   echo "install-deps: not a Debian system; missing: $named"
   exit 1
 fi
-
-# Debian 12 ships GLFW 3.3: libglfw3 and libglfw3-dev come from Debian 13, pinned so that
-# nothing else does. Other releases, and derivatives, have their own apt sources alone.
-trixieForGlfw=false
-case " $todo " in
-  *" libglfw3-dev "*) [ "$family" != debian12 ] || trixieForGlfw=true ;;
-esac
 
 # When GLFW is missing and does not come from Debian 13, says where it must come from if
 # apt has no libglfw3-dev of 3.4 or later.
@@ -82,6 +97,10 @@ if [ "$(id -u)" -ne 0 ]; then
   # sudo -v may ask for a password, so only where someone can type it.
   if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
     sudo=(sudo)
+  elif [ -z "$todo" ]; then
+    # The stale pin is the machine's, not this command's need: the command goes on.
+    echo "install-deps: $pin lets every package of Debian 13 in, not GLFW alone; as root run: bash $here/install-deps.sh $1"
+    exit 0
   elif $trixieForGlfw; then
     echo "install-deps: missing: $named; as root run: bash $here/install-deps.sh $1"
     exit 1
@@ -94,23 +113,20 @@ fi
 
 aptGet() { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -y -q -o Dpkg::Use-Pty=0 "$@"; }
 
-if $trixieForGlfw; then
-  if ! archive=$(debianArchive bookworm); then
-    echo "install-deps: GLFW 3.4 comes from Debian 13 (trixie), but no Debian archive serving bookworm was found in /etc/apt/sources.list or /etc/apt/sources.list.d/ to take it from"
+if $trixieForGlfw || $stalePin; then
+  if ! archive=$(debianArchive bookworm "$apt"); then
+    echo "install-deps: GLFW 3.4 comes from Debian 13 (trixie), but no Debian archive serving bookworm was found in $apt/sources.list or $apt/sources.list.d/ to take it from"
     exit 1
   fi
-  src=/etc/apt/sources.list.d/glfw-trixie.sources
-  pin=/etc/apt/preferences.d/glfw-trixie
   source=$(printf '%s\n' 'Types: deb' "URIs: $archive" 'Suites: trixie' 'Components: main' \
     'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg')
-  pinning=$(printf '%s\n' 'Package: *' 'Pin: release n=trixie' 'Pin-Priority: 100' '' \
-    'Package: libglfw3 libglfw3-dev' 'Pin: release n=trixie' 'Pin-Priority: 990')
   if [ "$(cat "$src" 2>/dev/null)" != "$source" ] || [ "$(cat "$pin" 2>/dev/null)" != "$pinning" ]; then
     echo "install-deps: adding $src (trixie from $archive) and $pin (only libglfw3 and libglfw3-dev from it), since Debian 12 has only GLFW 3.3"
     echo "$source" | "${sudo[@]}" tee "$src" >/dev/null
     echo "$pinning" | "${sudo[@]}" tee "$pin" >/dev/null
   fi
 fi
+[ -n "$todo" ] || exit 0
 
 aptGet update
 # shellcheck disable=SC2086 # one word per package

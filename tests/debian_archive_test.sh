@@ -21,12 +21,13 @@ expect() {
   fi
 }
 
-# family NAME WANTED [CONTENT]: debianFamily of an os-release file holding CONTENT, or of none.
+# family NAME WANTED [CONTENT]: debianFamily of a system whose /etc/os-release holds CONTENT,
+# or of one without.
 family() {
   local name=$1 wanted=$2 got
-  rm -f "$dir/os-release"
-  [ $# -lt 3 ] || printf '%s' "$3" >"$dir/os-release"
-  got=$(debianFamily "$dir/os-release")
+  rm -rf "$dir/root" && mkdir -p "$dir/root/etc"
+  [ $# -lt 3 ] || printf '%s' "$3" >"$dir/root/etc/os-release"
+  got=$(debianFamily "$dir/root")
   if [ "$got" = "$wanted" ]; then passed=$((passed + 1)); else
     failed=$((failed + 1)); echo "FAILED: $name: wanted $wanted, got $got"
   fi
