@@ -57,17 +57,13 @@ Placement placementOf(Display* x, Window window)
 // Halfway down the title bar, which is the frame's top extent.
 int titleBarMiddle(const Frame& frame) { return frame.placement.y + static_cast<int>(frame.extents.top / 2); }
 
-// What blackbox reads instead of ~/.blackboxrc. Windows move and resize as the pointer drags
-// them: the outline it draws otherwise holds the server grabbed, and the test's own requests,
-// the rest of the drag among them, would wait on it for ever. A new window goes in the middle
-// of the screen, with room around it to move and enlarge it. The menu and the style are files
-// of ours: the system's menu is missing without Debian's menu package, and the system's
-// style starts a program of its own to paint the root window.
+// What blackbox reads instead of ~/.blackboxrc. A new window goes in the middle of the screen,
+// with room around it to move and enlarge it. The menu and the style are files of ours: the
+// system's menu is missing without Debian's menu package, and the system's style starts a
+// program of its own to paint the root window.
 std::string settings(const std::filesystem::path& home)
 {
-    return "session.opaqueMove: True\n"
-           "session.opaqueResize: True\n"
-           "session.screen0.windowPlacement: CenterPlacement\n"
+    return "session.screen0.windowPlacement: CenterPlacement\n"
            "session.menuFile: " +
            (home / "menu").string() + "\nsession.styleFile: " + (home / "style").string() + "\n";
 }
