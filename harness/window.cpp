@@ -86,8 +86,9 @@ Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds tim
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline && process.running()) {
         // A window manager puts each top-level window into a frame of its own: the window is
-        // then a child of a child of the root.
-        const Window found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 2);
+        // then a child of a child of the root, or one level further down where the frame
+        // holds it in a window of its own.
+        const Window found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 3);
         if (found != noWindow) return found;
         std::this_thread::sleep_for(50ms);
     }

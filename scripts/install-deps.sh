@@ -21,9 +21,10 @@ run=(
   libglfw3-dev libglm-dev libstb-dev libgl-dev libx11-dev libxtst-dev libxdamage-dev
   libxinerama-dev libxrandr-dev xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
-# openbox: a real window manager that draws frames with title bars, for the tests of the
-# window as it shows one.
-test=(libgtest-dev zlib1g-dev faketime openbox)
+# blackbox: a real window manager that draws frames with title bars, close and maximise
+# buttons and resize grips, for the tests of the window as it shows one; 6 packages on Debian
+# 12, 7 on 13, beyond the rest of these.
+test=(libgtest-dev zlib1g-dev faketime blackbox)
 bench=(libbenchmark-dev)
 # clang and its sanitizer runtimes with libFuzzer, for the fuzz target: the release's own
 # version of each (14 on Debian 12, 19 on Debian 13).

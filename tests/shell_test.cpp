@@ -155,11 +155,9 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
     if (!framed) FAIL() << "not in a window manager's frame";
     const FrameExtents sides = framed->extents;
     ASSERT_GT(sides.top, std::max({sides.left, sides.right, sides.bottom})) << "no title bar above the window";
-    const Placement client = placementOf(x, window);
-    EXPECT_EQ(client.x, framed->placement.x + sides.left);
-    EXPECT_EQ(client.y, framed->placement.y + sides.top);
-    EXPECT_EQ(framed->placement.width, sides.left + windowWidth + sides.right);
-    EXPECT_EQ(framed->placement.height, sides.top + windowHeight + sides.bottom);
+    const Size framedSize = windowSize(x, window);
+    EXPECT_EQ(framedSize.width, windowWidth) << "resized as it was framed";
+    EXPECT_EQ(framedSize.height, windowHeight) << "resized as it was framed";
     EXPECT_EQ(visibleName(x, window), "title") << "the name in the title bar";
 
     // Moved up and to the left, leaving room to enlarge it on the 1920 x 1080 screen.
@@ -183,20 +181,23 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
                              std::to_string(size.height) + " window, black around it"};
     };
 
-    // Enlarged to other proportions than the picture's, taller too.
+    // Enlarged to other proportions than the picture's, taller too: by as much as the drag, or
+    // by a pixel more each way, as blackbox's resizing gives.
     constexpr Point growBy{300, 200};
-    constexpr Size enlargedSize{windowWidth + growBy.x, windowHeight + growBy.y};
+    const auto grownByTheDrag = [&](Size s) {
+        return (s.width == windowWidth + growBy.x || s.width == windowWidth + growBy.x + 1) &&
+               (s.height == windowHeight + growBy.y || s.height == windowHeight + growBy.y + 1);
+    };
     const Point corner = bottomRightCorner(*framed);
     drag(x, corner, {corner.x + growBy.x, corner.y + growBy.y});
-    Size size =
-        sizeOnce(x, window, [&](Size s) { return s.width == enlargedSize.width && s.height == enlargedSize.height; });
-    ASSERT_EQ(size.width, enlargedSize.width) << "not resized by a drag of the frame's corner";
-    ASSERT_EQ(size.height, enlargedSize.height) << "not resized by a drag of the frame's corner";
+    const Size enlargedSize = sizeOnce(x, window, grownByTheDrag);
+    ASSERT_TRUE(grownByTheDrag(enlargedSize)) << "not resized by a drag of the frame's corner by " << growBy.x << " x "
+                                              << growBy.y << ": " << enlargedSize.width << " x " << enlargedSize.height;
+    Size size = enlargedSize;
     const auto [enlarged, enlargedName] = expectedAt(size);
     expectMatchesReference(captureOnceShowing(x, window, enlarged), enlarged, enlargedName);
 
-    requestMaximize(x, window, Maximize::horizontally);
-    requestMaximize(x, window, Maximize::vertically);
+    requestMaximize(x, window);
     size = sizeOnce(x, window, [&](Size s) { return s.width > enlargedSize.width && s.height > enlargedSize.height; });
     ASSERT_GT(size.width, enlargedSize.width) << "not maximised horizontally";
     ASSERT_GT(size.height, enlargedSize.height) << "not maximised vertically";
@@ -207,7 +208,9 @@ TEST_P(Shell, WindowManagersFrameMovesResizesAndClosesIt)
 
     framed = frameOf(x, window);
     if (!framed) FAIL() << "no longer in a frame once maximised";
-    click(x, closeButton(*framed));
+    const std::optional<Point> close = closeButton(x, *framed);
+    if (!close) FAIL() << "no close button in the title bar";
+    click(x, *close);
     SCOPED_TRACE("after a click on the close button");
     expectCleanExit();
 }

@@ -1,9 +1,8 @@
-// openbox found on PATH and started with a home of its own; ready once it frames a window;
-// the frame and the names it shows read from the window tree and the EWMH properties; the
-// maximise request as the EWMH names it.
+// blackbox found on PATH and started with a home and settings of its own; ready once it
+// frames a window; the frame read from the window tree, the names it shows from the EWMH
+// properties; the maximise request as the EWMH names it.
 #include "window_manager.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace harness;
 
@@ -18,52 +18,29 @@ namespace testSupport {
 
 namespace {
 
-// The window's parent; noWindow for a window the server no longer has.
-Window parentOf(Display* x, Window window)
+// The window's parent and children, bottom to top; a parent of noWindow for a window the
+// server no longer has.
+struct Family {
+    Window parent = noWindow;
+    std::vector<Window> children;
+};
+
+Family familyOf(Display* x, Window window)
 {
     Window root = 0;
-    Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return noWindow;
+    Family family;
+    if (!XQueryTree(x, window, &root, &family.parent, &children, &count)) return {};
+    if (children) family.children.assign(children, children + count);
     if (children) XFree(children);
-    return parent;
+    return family;
 }
 
-// Halfway down the title bar, which is the frame's top extent.
-int titleBarMiddle(const Frame& frame) { return frame.placement.y + static_cast<int>(frame.extents.top / 2); }
-
-} // namespace
-
-WindowManager::WindowManager(const VirtualDisplay& display)
+bool viewable(Display* x, Window window)
 {
-    const std::filesystem::path program = installedProgram("openbox");
-    if (program.empty()) throw std::runtime_error("openbox is not installed (Debian's openbox package)");
-    // openbox reads the user's settings from ~/.config/openbox and keeps its log under
-    // ~/.cache; with the scratch home it takes the system's (/etc/xdg/openbox/rc.xml). Nor may
-    // it join the session manager of the desktop the tests run in.
-    openbox.emplace(program, home.path(), withHome(programEnvironment(&display), home.path()),
-                    SpawnOptions{{}, captureOutput, {"--sm-disable"}});
-
-    // A window manager claims the root window before it has finished starting, and a window
-    // mapped in that time may never be framed (openbox was seen to lose every one mapped as
-    // soon as _NET_SUPPORTING_WM_CHECK appeared). It is ready once it has framed a window of
-    // ours, whose mapping is asked for again until it has.
-    Display* x = display.connection();
-    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 16, 16, 0, 0, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool ready = false;
-    while (!ready && openbox->running() && std::chrono::steady_clock::now() < deadline) {
-        XMapWindow(x, probe);
-        XFlush(x);
-        for (int i = 0; i < 10 && !ready; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ready = parentOf(x, probe) != DefaultRootWindow(x);
-        }
-    }
-    XDestroyWindow(x, probe);
-    XSync(x, False);
-    if (!ready) throw std::runtime_error("openbox did not start; its standard error:\n" + openbox->err());
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 Placement placementOf(Display* x, Window window)
@@ -77,28 +54,68 @@ Placement placementOf(Display* x, Window window)
     return {x0, y0, static_cast<int>(width), static_cast<int>(height)};
 }
 
+// Halfway down the title bar, which is the frame's top extent.
+int titleBarMiddle(const Frame& frame) { return frame.placement.y + static_cast<int>(frame.extents.top / 2); }
+
+// What blackbox reads instead of ~/.blackboxrc. A new window goes in the middle of the screen,
+// with room around it to move and enlarge it. The menu and the style are files of ours: the
+// system's menu is missing without Debian's menu package, and the system's style starts a
+// program of its own to paint the root window.
+std::string settings(const std::filesystem::path& home)
+{
+    return "session.screen0.windowPlacement: CenterPlacement\n"
+           "session.menuFile: " +
+           (home / "menu").string() + "\nsession.styleFile: " + (home / "style").string() + "\n";
+}
+
+} // namespace
+
+WindowManager::WindowManager(const VirtualDisplay& display)
+{
+    const std::filesystem::path program = installedProgram("blackbox");
+    if (program.empty()) throw std::runtime_error("blackbox is not installed (Debian's blackbox package)");
+    home.write("blackboxrc", settings(home.path()));
+    home.write("menu", "[begin] (blackbox)\n[end]\n");
+    // Blackbox's own defaults draw every part of the frame.
+    home.write("style", "");
+    blackbox.emplace(program, home.path(), withHome(programEnvironment(&display), home.path()),
+                     SpawnOptions{{}, captureOutput, {"-rc", (home.path() / "blackboxrc").string()}});
+
+    // A window manager claims the root window before it has finished starting, and a window
+    // mapped in that time may never be framed (openbox, here before, was seen to lose every
+    // one mapped as soon as _NET_SUPPORTING_WM_CHECK appeared). It is ready once it has framed a window of
+    // ours, whose mapping is asked for again until it has.
+    Display* x = display.connection();
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 16, 16, 0, 0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ready = false;
+    while (!ready && blackbox->running() && std::chrono::steady_clock::now() < deadline) {
+        XMapWindow(x, probe);
+        XFlush(x);
+        for (int i = 0; i < 10 && !ready; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ready = familyOf(x, probe).parent != DefaultRootWindow(x);
+        }
+    }
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    if (!ready) throw std::runtime_error("blackbox did not start; its standard error:\n" + blackbox->err());
+}
+
 std::optional<Frame> frameOf(Display* x, Window window)
 {
     Window frame = window;
-    for (Window parent = parentOf(x, window); parent != DefaultRootWindow(x); parent = parentOf(x, frame)) {
+    for (Window parent = familyOf(x, window).parent; parent != DefaultRootWindow(x);
+         parent = familyOf(x, frame).parent) {
         if (parent == noWindow) return std::nullopt;
         frame = parent;
     }
     if (frame == window) return std::nullopt;
-
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<Frame> found;
-    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 4) {
-        const long* sides = reinterpret_cast<const long*>(data);
-        found = Frame{placementOf(x, frame), {sides[0], sides[1], sides[2], sides[3]}};
-    }
-    if (data) XFree(data);
-    return found;
+    const Placement outer = placementOf(x, frame);
+    const Placement inner = placementOf(x, window);
+    const long left = inner.x - outer.x;
+    const long top = inner.y - outer.y;
+    return Frame{frame, outer, {left, outer.width - inner.width - left, top, outer.height - inner.height - top}};
 }
 
 Point titleBar(const Frame& frame) { return {frame.placement.x + frame.placement.width / 2, titleBarMiddle(frame)}; }
@@ -108,12 +125,22 @@ Point bottomRightCorner(const Frame& frame)
     return {frame.placement.x + frame.placement.width - 1, frame.placement.y + frame.placement.height - 1};
 }
 
-// The system's settings give the title bar the buttons "NLIMC" (the close button last) in the
-// Clearlooks theme, whose 12-pixel buttons end 4 pixels short of the frame's right edge, 5
-// with the border that a window that is not maximised has.
-Point closeButton(const Frame& frame)
+// blackbox makes the title bar a window of its own along the frame's top and each button in
+// it a window of its own too, close the one furthest right: where they are drawn depends on
+// the style's font, which the system's font configuration picks.
+std::optional<Point> closeButton(Display* x, const Frame& frame)
 {
-    return {frame.placement.x + frame.placement.width - 11, titleBarMiddle(frame)};
+    std::optional<Point> button;
+    for (const Window part : familyOf(x, frame.window).children) {
+        const Placement bar = placementOf(x, part);
+        if (bar.y != frame.placement.y || bar.width != frame.placement.width || !viewable(x, part)) continue;
+        for (const Window child : familyOf(x, part).children) {
+            const Placement at = placementOf(x, child);
+            if (viewable(x, child) && (!button || at.x + at.width / 2 > button->x))
+                button = Point{at.x + at.width / 2, at.y + at.height / 2};
+        }
+    }
+    return button;
 }
 
 std::string visibleName(Display* x, Window window)
@@ -131,19 +158,18 @@ std::string visibleName(Display* x, Window window)
     return name;
 }
 
-void requestMaximize(Display* x, Window window, Maximize axis)
+void requestMaximize(Display* x, Window window)
 {
     constexpr long add = 1;
     constexpr long fromAnApplication = 1;
-    const char* state =
-        axis == Maximize::horizontally ? "_NET_WM_STATE_MAXIMIZED_HORZ" : "_NET_WM_STATE_MAXIMIZED_VERT";
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = add;
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, state, False));
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
     event.xclient.data.l[3] = fromAnApplication;
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x);
