@@ -4,7 +4,7 @@
 #include "camera.h"
 #include "data_files.h"
 #include "harness.h"
-#include "image_files.h"
+#include "picture_files.h"
 #include "pixel_colours.h"
 #include "running_program.h"
 #include "scene_view.h"
@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace pictureFiles;
 using namespace sceneView;
 using namespace testSupport;
 using namespace std::chrono_literals;

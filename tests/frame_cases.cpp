@@ -3,9 +3,11 @@
 
 #include "camera.h"
 #include "harness.h"
-#include "image_files.h"
+#include "picture_files.h"
 
 #include <stdexcept>
+
+using namespace pictureFiles;
 
 namespace testSupport {
 
