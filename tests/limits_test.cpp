@@ -26,7 +26,7 @@
 #include <string>
 
 using namespace harness;
-using inProcess::chosenClock;
+using namespace inProcess;
 using namespace pictureFiles;
 using namespace testSupport;
 

@@ -22,7 +22,7 @@
 #include <utility>
 
 using namespace harness;
-using inProcess::chosenClock;
+using namespace inProcess;
 using namespace testSupport;
 using namespace std::chrono_literals;
 
