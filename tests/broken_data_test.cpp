@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stb_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <regex>
@@ -764,6 +766,25 @@ TEST(Picture, DecodesToTheColoursTheFileHolds)
             }
         EXPECT_TRUE(std::vector<unsigned char>(decoded->rgba.get(), decoded->rgba.get() + expected.size()) == expected);
     }
+}
+
+// stb_image's settings stay as decodePicture found them: a picture that stb_image reads after
+// it comes out as the file has it, the top row first.
+TEST(Picture, LeavesTheDecoderReadingTheTopRowFirst)
+{
+    const std::string redAboveBlue = encoded(Format::png, 1, 2, 3, {255, 0, 0, 0, 0, 255});
+    ASSERT_TRUE(decodePicture(redAboveBlue));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(redAboveBlue.data()),
+                              static_cast<int>(redAboveBlue.size()), &width, &height, &channels, 3),
+        stbi_image_free);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(std::vector<unsigned char>(pixels.get(), pixels.get() + 6),
+              (std::vector<unsigned char>{255, 0, 0, 0, 0, 255}))
+        << "read bottom row first";
 }
 
 // A PGM or PPM cut short of its last sample is no picture (Debian 12's decoder made one of

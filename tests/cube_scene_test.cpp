@@ -383,7 +383,6 @@ TEST(CommittedTexture, IsWhatTheGeneratorWritesWithFourDistinctCorners)
     int w = 0;
     int h = 0;
     int channels = 0;
-    stbi_set_flip_vertically_on_load(0);
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(channels, 4);
