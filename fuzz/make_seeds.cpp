@@ -213,7 +213,7 @@ void addRadiance(std::vector<Seed>& seeds)
 
 void addNetpbm(std::vector<Seed>& seeds)
 {
-    const std::string refused = refusalVerdict(Refusal::netpbm);
+    const std::string refused = refusalVerdict(Refusal::netpbmHeaderOrSamples);
     for (const int channels : {1, 3}) {
         const std::string kind = channels == 1 ? "pgm" : "ppm";
         const Pixels pixels = patternPixels(seedWidth, seedHeight, channels);

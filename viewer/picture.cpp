@@ -234,7 +234,7 @@ Refusal refusalOf(const std::string& file, std::size_t pixelLimit, std::optional
     if (file.empty() || file.size() > INT_MAX) return Refusal::noPicture;
     if (isNetpbm(file)) {
         netpbm = netpbmHeader(file);
-        if (!netpbm || !netpbmComplete(file, *netpbm)) return Refusal::netpbm;
+        if (!netpbm || !netpbmComplete(file, *netpbm)) return Refusal::netpbmHeaderOrSamples;
     }
     if (!jpegTablesSound(file)) return Refusal::jpegHuffmanTables;
 

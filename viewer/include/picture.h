@@ -24,7 +24,15 @@ inline constexpr std::size_t picturePixelLimit = std::size_t{64} << 20;
 // than the limit; or it is a file that the decoder would go wrong on (picture.cpp says how):
 // a PGM or PPM with a number in its header beyond what the decoder takes or without all its
 // samples, a JPEG whose Huffman tables are unsound, a Radiance file without all its data.
-enum class Refusal { none, noPicture, noPixels, tooManyPixels, netpbm, jpegHuffmanTables, radianceIncomplete };
+enum class Refusal {
+    none,
+    noPicture,
+    noPixels,
+    tooManyPixels,
+    netpbmHeaderOrSamples,
+    jpegHuffmanTables,
+    radianceIncomplete
+};
 
 // Whether the file is a binary PGM or PPM, as stb_image tells the format: nothing else it
 // decodes starts so.
