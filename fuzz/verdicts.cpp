@@ -20,7 +20,7 @@ std::string refusalVerdict(Refusal refusal)
     case Refusal::noPicture: return "refused by the decoder";
     case Refusal::noPixels: return "refused: no pixels";
     case Refusal::tooManyPixels: return "refused: more pixels than the limit";
-    case Refusal::netpbm: return "refused: PGM or PPM header or samples";
+    case Refusal::netpbmHeaderOrSamples: return "refused: PGM or PPM header or samples";
     case Refusal::jpegHuffmanTables: return "refused: JPEG Huffman tables";
     case Refusal::radianceIncomplete: return "refused: Radiance data incomplete";
     }

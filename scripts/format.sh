@@ -12,7 +12,7 @@ mode=${1:-}
 command -v clang-format >/dev/null ||
   { echo "clang-format: not installed; bash scripts/install-deps.sh format installs it"; exit 1; }
 
-folders=(viewer cube_scene cube_field harness in_process tests bench tools fuzz sanitizer)
+folders=(viewer cube_scene cube_field harness in_process picture_files tests bench tools fuzz sanitizer)
 mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \
   -o -name '*.c' \) | LC_ALL=C sort)
 version=$(clang-format --version)

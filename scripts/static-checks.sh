@@ -8,21 +8,22 @@ jobs=${JOBS:-$(nproc)}
 
 # A compile database with every target of ours (benchmarks and the sanitizer options
 # included); only the loader is built, for the header our sources include. The fuzz build,
-# a CMake project of its own for clang, writes its own database when configured.
+# a CMake project of its own for clang, writes its own database when configured (in a
+# folder apart from the one where the main build builds fuzz/'s libraries).
 cmake -S . -B "$build" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON -DSANITIZE=ON >/dev/null
 cmake --build "$build" --target glad -j "$jobs" >/dev/null
-cmake -S fuzz -B "$build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake -S fuzz -B "$build/fuzz-project" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 # One database of our own sources for both checkers (cppcheck's own path filters do not
 # hold with a compile database), whose length tells how far clang-tidy is: the main
 # build's, then the fuzz build's for the files only it compiles, as it compiles them. Not
 # fuzz/stb_image.cpp, which is stb_image's decoder compiled from its header.
-ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|in_process|tests|bench|sanitizer|fuzz)/"
+ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|in_process|picture_files|tests|bench|sanitizer|fuzz)/"
 files=$(python3 - "$build" "$ours" <<'PY'
 import json, os, re, sys
 build, ours = sys.argv[1], re.compile(sys.argv[2])
 mine, seen = [], set()
-for database in (f"{build}/compile_commands.json", f"{build}/fuzz/compile_commands.json"):
+for database in (f"{build}/compile_commands.json", f"{build}/fuzz-project/compile_commands.json"):
     for entry in json.load(open(database)):
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         if ours.match(path) and path not in seen and not path.endswith("/fuzz/stb_image.cpp"):

@@ -7,7 +7,7 @@
 #include "data_reading.h"
 #include "field_listing.h"
 #include "harness.h"
-#include "image_files.h"
+#include "picture_files.h"
 #include "running_program.h"
 
 #include <X11/keysym.h>
@@ -34,6 +34,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace pictureFiles;
 using namespace testSupport;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -382,7 +383,7 @@ std::vector<Case> damageCases()
 }
 
 // The pattern as a Radiance HDR file of 64 x 64 run-length coded scanlines.
-std::string radiancePicture() { return radiance(64, 64, patternPixels(64, 64, 3)); }
+std::string radiancePicture() { return encoded(Format::radiance, 64, 64, 3, patternPixels(64, 64, 3)); }
 
 // Files that no data file should be: a FIFO with no writer, a device, a file over the size
 // limit; and pictures that Debian 12's decoder crashed on (a 16-bit PPM) or hung on (a

@@ -21,7 +21,7 @@
 #include <vector>
 
 using namespace harness;
-using inProcess::chosenClock;
+using namespace inProcess;
 using namespace testSupport;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

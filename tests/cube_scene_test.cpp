@@ -4,7 +4,7 @@
 #include "camera.h"
 #include "data_files.h"
 #include "harness.h"
-#include "image_files.h"
+#include "picture_files.h"
 #include "pixel_colours.h"
 #include "running_program.h"
 #include "scene_view.h"
@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace pictureFiles;
 using namespace sceneView;
 using namespace testSupport;
 using namespace std::chrono_literals;
@@ -383,7 +384,6 @@ TEST(CommittedTexture, IsWhatTheGeneratorWritesWithFourDistinctCorners)
     int w = 0;
     int h = 0;
     int channels = 0;
-    stbi_set_flip_vertically_on_load(0);
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(channels, 4);

@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace inProcess;
 using namespace testSupport;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

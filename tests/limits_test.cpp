@@ -10,9 +10,9 @@
 #include "frame_cases.h"
 #include "frame_verdict.h"
 #include "harness.h"
-#include "image_files.h"
 #include "in_process_viewer.h"
 #include "picture.h"
+#include "picture_files.h"
 #include "running_program.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,8 @@
 #include <string>
 
 using namespace harness;
-using inProcess::chosenClock;
+using namespace inProcess;
+using namespace pictureFiles;
 using namespace testSupport;
 
 namespace {

@@ -1,18 +1,20 @@
 // decodePicture on pictures made in memory: the colours each kind of file holds, and the
 // files it must turn away (cut short, or claiming more pixels than the limit).
-#include "image_files.h"
 #include "picture.h"
+#include "picture_files.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-using namespace testSupport;
+using namespace pictureFiles;
 
 namespace {
 
@@ -49,6 +51,25 @@ TEST(Picture, DecodesToTheColoursTheFileHolds)
             }
         EXPECT_TRUE(std::vector<unsigned char>(decoded->rgba.get(), decoded->rgba.get() + expected.size()) == expected);
     }
+}
+
+// stb_image's settings stay as decodePicture found them: a picture that stb_image reads after
+// it comes out as the file has it, the top row first.
+TEST(Picture, LeavesTheDecoderReadingTheTopRowFirst)
+{
+    const std::string redAboveBlue = encoded(Format::png, 1, 2, 3, {255, 0, 0, 0, 0, 255});
+    ASSERT_TRUE(decodePicture(redAboveBlue));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(redAboveBlue.data()),
+                              static_cast<int>(redAboveBlue.size()), &width, &height, &channels, 3),
+        stbi_image_free);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(std::vector<unsigned char>(pixels.get(), pixels.get() + 6),
+              (std::vector<unsigned char>{255, 0, 0, 0, 0, 255}))
+        << "read bottom row first";
 }
 
 // A PGM or PPM cut short of its last sample is no picture (Debian 12's decoder made one of
@@ -92,7 +113,7 @@ TEST(Picture, RadianceFileCutShortIsNoPicture)
 {
     for (const int width : {64, 4}) { // run-length coded scanlines; plain pixels
         SCOPED_TRACE(width);
-        const std::string whole = radiance(width, 8, patternPixels(width, 8, 3));
+        const std::string whole = encoded(Format::radiance, width, 8, 3, patternPixels(width, 8, 3));
         const std::optional<Picture> decoded = decodePicture(whole);
         if (!decoded) FAIL() << "no picture";
         EXPECT_EQ(decoded->width, width);

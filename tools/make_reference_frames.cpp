@@ -20,10 +20,10 @@ int main(int argc, char** argv)
     }
     try {
         const harness::VirtualDisplay display;
-        for (const testSupport::FrameCase& frame : testSupport::frameCases()) {
+        for (const inProcess::FrameCase& frame : inProcess::frameCases()) {
             // Set up anew for each frame, with its own test.png.
-            inProcess::InProcessViewer viewer(display, testSupport::textureOf(frame));
-            const std::filesystem::path path = argv[1] / testSupport::referencePath(frame).filename();
+            inProcess::InProcessViewer viewer(display, inProcess::textureOf(frame));
+            const std::filesystem::path path = argv[1] / inProcess::referencePath(frame).filename();
             const SceneValues& scene = inProcess::fixedScene(inProcess::programNamed(frame.program));
             if (!viewer.draw(scene, frame.lightTime).writePng(path)) {
                 std::printf("could not write %s\n", path.c_str());

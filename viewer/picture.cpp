@@ -20,6 +20,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -233,7 +234,7 @@ Refusal refusalOf(const std::string& file, std::size_t pixelLimit, std::optional
     if (file.empty() || file.size() > INT_MAX) return Refusal::noPicture;
     if (isNetpbm(file)) {
         netpbm = netpbmHeader(file);
-        if (!netpbm || !netpbmComplete(file, *netpbm)) return Refusal::netpbm;
+        if (!netpbm || !netpbmComplete(file, *netpbm)) return Refusal::netpbmHeaderOrSamples;
     }
     if (!jpegTablesSound(file)) return Refusal::jpegHuffmanTables;
 
@@ -323,6 +324,31 @@ void scaleNetpbmSamples(Picture& picture, unsigned largest)
         for (std::size_t c = 0; c < 3; ++c) picture.rgba.get()[i * 4 + c] = scaled[picture.rgba.get()[i * 4 + c]];
 }
 
+// Any other picture, as RGBA; a PGM or PPM's samples scaled to 8 bits.
+std::optional<Picture> decodeAsRgba(const std::string& file, const std::optional<NetpbmHeader>& netpbm)
+{
+    Picture picture{0, 0, {nullptr, stbi_image_free}};
+    int fileChannels = 0;
+    picture.rgba.reset(stbi_load_from_memory(bytesOf(file), static_cast<int>(file.size()), &picture.width,
+                                             &picture.height, &fileChannels, 4));
+    if (!picture.rgba) return std::nullopt;
+    // A largest value of 0, which the format does not allow, leaves the samples as they are.
+    if (netpbm && netpbm->largestSample > 0 && netpbm->largestSample < 255)
+        scaleNetpbmSamples(picture, netpbm->largestSample);
+    return picture;
+}
+
+// The rows in the other order. stb_image could turn them as it decodes, but its switch for
+// that holds for the whole process, and other readers of pictures in it want them as the
+// file has them.
+void turnRowsOver(Picture& picture)
+{
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+    unsigned char* const rgba = picture.rgba.get();
+    for (std::size_t top = 0, bottom = static_cast<std::size_t>(picture.height) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba + top * row, rgba + (top + 1) * row, rgba + bottom * row);
+}
+
 } // namespace
 
 bool isNetpbm(std::string_view file)
@@ -341,16 +367,9 @@ std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelL
     std::optional<NetpbmHeader> netpbm;
     if (refusalOf(file, pixelLimit, netpbm) != Refusal::none) return std::nullopt;
 
+    std::optional<Picture> picture =
+        netpbm && netpbm->largestSample > 255 ? decodeSixteenBitNetpbm(file, *netpbm) : decodeAsRgba(file, netpbm);
     // The file's first row is its top; OpenGL's first row is the bottom.
-    stbi_set_flip_vertically_on_load(1);
-    if (netpbm && netpbm->largestSample > 255) return decodeSixteenBitNetpbm(file, *netpbm);
-    Picture picture{0, 0, {nullptr, stbi_image_free}};
-    int fileChannels = 0;
-    picture.rgba.reset(stbi_load_from_memory(bytesOf(file), static_cast<int>(file.size()), &picture.width,
-                                             &picture.height, &fileChannels, 4));
-    if (!picture.rgba) return std::nullopt;
-    // A largest value of 0, which the format does not allow, leaves the samples as they are.
-    if (netpbm && netpbm->largestSample > 0 && netpbm->largestSample < 255)
-        scaleNetpbmSamples(picture, netpbm->largestSample);
+    if (picture) turnRowsOver(*picture);
     return picture;
 }

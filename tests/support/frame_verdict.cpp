@@ -19,9 +19,6 @@ namespace testSupport {
 
 Image readPng(const std::filesystem::path& path)
 {
-    // The viewer's texture loading turns stb_image's flip on for the whole process (and
-    // turns it on again each time it loads); a picture is read top row first.
-    stbi_set_flip_vertically_on_load(0);
     Image image;
     int channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);

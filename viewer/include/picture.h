@@ -24,7 +24,15 @@ inline constexpr std::size_t picturePixelLimit = std::size_t{64} << 20;
 // than the limit; or it is a file that the decoder would go wrong on (picture.cpp says how):
 // a PGM or PPM with a number in its header beyond what the decoder takes or without all its
 // samples, a JPEG whose Huffman tables are unsound, a Radiance file without all its data.
-enum class Refusal { none, noPicture, noPixels, tooManyPixels, netpbm, jpegHuffmanTables, radianceIncomplete };
+enum class Refusal {
+    none,
+    noPicture,
+    noPixels,
+    tooManyPixels,
+    netpbmHeaderOrSamples,
+    jpegHuffmanTables,
+    radianceIncomplete
+};
 
 // Whether the file is a binary PGM or PPM, as stb_image tells the format: nothing else it
 // decodes starts so.
@@ -34,5 +42,6 @@ Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit = 
 
 // Any picture that stb_image decodes, whatever its format, channel count or bit depth, of
 // at most `pixelLimit` pixels; nothing if the bytes hold none, or hold one only in part. The
-// samples of a PGM or PPM are scaled to 8 bits by its largest sample value.
+// samples of a PGM or PPM are scaled to 8 bits by its largest sample value. stb_image's
+// settings are left as they are, which must be its own (no vertical flip).
 std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelLimit = picturePixelLimit);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace testSupport {
+namespace inProcess {
 
 struct FrameCase {
     const char* name;    // also the reference's file name, less ".png"
@@ -35,4 +35,4 @@ std::filesystem::path referencePath(const FrameCase& frame);
 // The content of test.png for the frame, if not the shipped one.
 std::optional<std::string> textureOf(const FrameCase& frame);
 
-} // namespace testSupport
+} // namespace inProcess

@@ -1,13 +1,16 @@
 // The table of judged frames and their reference files.
 #include "frame_cases.h"
 
-#include "camera.h"
 #include "harness.h"
-#include "image_files.h"
+#include "picture_files.h"
+
+#include <glm/gtc/constants.hpp>
 
 #include <stdexcept>
 
-namespace testSupport {
+using namespace pictureFiles;
+
+namespace inProcess {
 
 void PrintTo(const FrameCase& frame, std::ostream* out) { *out << frame.name; }
 
@@ -38,6 +41,7 @@ std::string tenBitPpm() { return scaledNetpbm(64, 64, 3, patternPixels(64, 64, 3
 // pictures with the light at 0, where cube 0's face shows most of the picture.
 const std::vector<FrameCase>& frameCases()
 {
+    constexpr double pi = glm::pi<double>();
     static const std::vector<FrameCase> cases = {
         {"cube_scene_light_0", "cube_scene", 0.0},
         {"cube_scene_light_quarter", "cube_scene", pi / 2},
@@ -83,4 +87,4 @@ std::optional<std::string> textureOf(const FrameCase& frame)
     return frame.texture();
 }
 
-} // namespace testSupport
+} // namespace inProcess
