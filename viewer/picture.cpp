@@ -20,7 +20,6 @@
 
 #include <stb_image.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -338,17 +337,6 @@ std::optional<Picture> decodeAsRgba(const std::string& file, const std::optional
     return picture;
 }
 
-// The rows in the other order. stb_image could turn them as it decodes, but its switch for
-// that holds for the whole process, and other readers of pictures in it want them as the
-// file has them.
-void turnRowsOver(Picture& picture)
-{
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
-    unsigned char* const rgba = picture.rgba.get();
-    for (std::size_t top = 0, bottom = static_cast<std::size_t>(picture.height) - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(rgba + top * row, rgba + (top + 1) * row, rgba + bottom * row);
-}
-
 } // namespace
 
 bool isNetpbm(std::string_view file)
@@ -367,9 +355,12 @@ std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelL
     std::optional<NetpbmHeader> netpbm;
     if (refusalOf(file, pixelLimit, netpbm) != Refusal::none) return std::nullopt;
 
+    // The file's first row is its top; OpenGL's first row is the bottom, so the decoder turns
+    // the rows over. Its switch for that holds for the whole process, and is turned back off
+    // for every other reader of pictures, which wants the rows as the file has them.
+    stbi_set_flip_vertically_on_load(1);
     std::optional<Picture> picture =
         netpbm && netpbm->largestSample > 255 ? decodeSixteenBitNetpbm(file, *netpbm) : decodeAsRgba(file, netpbm);
-    // The file's first row is its top; OpenGL's first row is the bottom.
-    if (picture) turnRowsOver(*picture);
+    stbi_set_flip_vertically_on_load(0);
     return picture;
 }

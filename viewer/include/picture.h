@@ -42,6 +42,6 @@ Refusal refusalBeforeDecoding(const std::string& file, std::size_t pixelLimit = 
 
 // Any picture that stb_image decodes, whatever its format, channel count or bit depth, of
 // at most `pixelLimit` pixels; nothing if the bytes hold none, or hold one only in part. The
-// samples of a PGM or PPM are scaled to 8 bits by its largest sample value. stb_image's
-// settings are left as they are, which must be its own (no vertical flip).
+// samples of a PGM or PPM are scaled to 8 bits by its largest sample value. The rows come
+// bottom first; stb_image's vertical flip, which turns them, is off again afterwards.
 std::optional<Picture> decodePicture(const std::string& file, std::size_t pixelLimit = picturePixelLimit);
