@@ -251,22 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Splits the display's first screen into `count` RandR monitors side by side, as a desktop of
-// several monitors on one X screen has them, besides the monitor of the screen's output. They
-// last as long as the connection.
-void addMonitors(Display* x, int count)
+// Sets RandR monitors of these widths side by side on the display's first screen, as a desktop
+// of several monitors on one X screen has them, besides the monitor of the screen's output.
+// They last as long as the connection.
+void addMonitors(Display* x, const std::vector<int>& widths)
 {
-    const int width = DisplayWidth(x, 0) / count;
-    for (int i = 0; i < count; ++i) {
+    int left = 0;
+    for (const int width : widths) {
         XRRMonitorInfo* monitor = XRRAllocateMonitor(x, 0);
-        monitor->name = XInternAtom(x, ("part" + std::to_string(i)).c_str(), False);
-        monitor->x = i * width;
+        monitor->name = XInternAtom(x, ("at" + std::to_string(left)).c_str(), False);
+        monitor->x = left;
         monitor->width = width;
         monitor->height = DisplayHeight(x, 0);
         monitor->mwidth = 300;
         monitor->mheight = 300;
         XRRSetMonitor(x, RootWindow(x, 0), monitor);
         XRRFreeMonitors(monitor);
+        left += width;
     }
     XSync(x, False);
 }
@@ -275,12 +276,12 @@ void addMonitors(Display* x, int count)
 // screens Xinerama joins, and the software driver's version as Debian's package says it.
 struct Judged {
     const char* name;
-    std::vector<int> depths; // of Xvfb's screens, 0, 1, ...
-    bool xinerama;           // joining them
-    const char* screen;      // what DISPLAY names after the display's number: "" or ".1"
-    int monitors;            // RandR monitors set on the first screen; 0: its output's alone
-    const char* mesa;        // libgl1-mesa-dri's version
-    const char* what;        // what the line says of the display; nullptr: no line
+    std::vector<int> depths;   // of Xvfb's screens, 0, 1, ...
+    bool xinerama;             // joining them
+    const char* screen;        // what DISPLAY names after the display's number: "" or ".1"
+    std::vector<int> monitors; // widths of RandR monitors set on the first screen besides its output's
+    const char* mesa;          // libgl1-mesa-dri's version
+    const char* what;          // what the line says of the display; nullptr: no line
 };
 
 void PrintTo(const Judged& j, std::ostream* out) { *out << j.name; }
@@ -297,7 +298,7 @@ TEST_P(SoftwareDisplayCheck, WarnsWhereTheDriverShowsNoFrameAndNowhereElse)
         screens.insert(screens.end(), {"-screen", std::to_string(i), "1920x1080x" + std::to_string(j.depths[i])});
     if (j.xinerama) screens.emplace_back("+xinerama");
     VirtualDisplay display(screens);
-    if (j.monitors) addMonitors(display.connection(), j.monitors);
+    addMonitors(display.connection(), j.monitors);
 
     const TempDir build("build-");
     fs::copy_file(buildDir() / "display_probe", build.path() / "display_probe");
@@ -325,16 +326,18 @@ const char* const joinedAtDepth16 = "has a depth of 16 and joins 2 X screens wit
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, SoftwareDisplayCheck,
-    ::testing::Values(Judged{"Depth24", {24}, false, "", 0, mesa22, nullptr},
-                      Judged{"Depth16", {16}, false, "", 0, mesa22, "has a depth of 16"},
-                      Judged{"Depth30", {30}, false, "", 0, mesa24, "has a depth of 30"},
-                      Judged{"Depth16Mesa25", {16}, false, "", 0, mesa25, nullptr},
-                      Judged{"Depth30Mesa25", {30}, false, "", 0, mesa25, nullptr},
-                      Judged{"Xinerama", {24, 24}, true, "", 0, mesa25, joined},
-                      Judged{"XineramaAtDepth16", {16, 16}, true, "", 0, mesa22, joinedAtDepth16},
-                      Judged{"OneScreenSeveralMonitors", {24}, false, "", 2, mesa22, nullptr},
-                      Judged{"SecondScreenAtDepth16", {24, 16}, false, ".1", 0, mesa22, "has a depth of 16"},
-                      Judged{"SecondScreenAtDepth24", {16, 24}, false, ".1", 0, mesa22, nullptr}),
+    ::testing::Values(Judged{"Depth24", {24}, false, "", {}, mesa22, nullptr},
+                      Judged{"Depth16", {16}, false, "", {}, mesa22, "has a depth of 16"},
+                      Judged{"Depth30", {30}, false, "", {}, mesa24, "has a depth of 30"},
+                      Judged{"Depth16Mesa25", {16}, false, "", {}, mesa25, nullptr},
+                      Judged{"Depth30Mesa25", {30}, false, "", {}, mesa25, nullptr},
+                      Judged{"Xinerama", {24, 24}, true, "", {}, mesa25, joined},
+                      Judged{"XineramaAtDepth16", {16, 16}, true, "", {}, mesa22, joinedAtDepth16},
+                      // As many RandR monitors on the first screen (its output's and one) as Xinerama has heads.
+                      Judged{"XineramaWithAsManyMonitorsAsHeads", {24, 24}, true, "", {960}, mesa25, joined},
+                      Judged{"OneScreenSeveralMonitors", {24}, false, "", {960, 960}, mesa22, nullptr},
+                      Judged{"SecondScreenAtDepth16", {24, 16}, false, ".1", {}, mesa22, "has a depth of 16"},
+                      Judged{"SecondScreenAtDepth24", {16, 24}, false, ".1", {}, mesa22, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run killed with SIGKILL, program and all, cannot remove its folder; the next run does, and
