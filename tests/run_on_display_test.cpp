@@ -3,14 +3,18 @@
 // a program that cannot start there is followed by one line on standard error that fits the
 // reason (a display that is gone, one without OpenGL 4.6); SOFTWARE=1 draws there with nothing
 // on standard error, also when the environment has no runtime folder, and first says so where
-// the software driver shows no frame (a depth other than 24, Xinerama). The run's scratch
-// folder is gone however it ends: the next run removes one that a killed run left, and leaves
-// alone the folder of a run still going.
+// the software driver shows no frame (a depth other than 24 before Mesa 25, Xinerama), judged
+// by the screen that DISPLAY names, and nowhere else (one screen of several monitors). The
+// run's scratch folder is gone however it ends: the next run removes one that a killed run
+// left, and leaves alone the folder of a run still going.
 #include "build_copy.h"
 #include "harness.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+// After GoogleTest, whose names Xlib's macros (None, Bool, Status) would otherwise rewrite.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -65,17 +69,17 @@ enum class Group { ours, own };
 // As make runs it: bash, the script, the build directory and the program. In a process group
 // of its own when the test is to signal the whole run, as a terminal does, and as a terminal
 // starts it, with Ctrl-C's signal heeded even if this test was started with it ignored.
-Process startScript(const BuildCopy& build, const char* program, const std::vector<std::string>& environment,
+Process startScript(const fs::path& build, const char* program, const std::vector<std::string>& environment,
                     Group group = Group::ours)
 {
     SpawnOptions script;
-    script.arguments = {(sourceDir() / "scripts" / "run-on-display.sh").string(), build.path().string(), program};
+    script.arguments = {(sourceDir() / "scripts" / "run-on-display.sh").string(), build.string(), program};
     fs::path started = installedProgram("bash");
     if (group == Group::own) {
         script.arguments.insert(script.arguments.begin(), {"env", "--default-signal=INT", started.string()});
         started = installedProgram("setsid");
     }
-    return Process(started, build.path(), environment, script);
+    return Process(started, build, environment, script);
 }
 
 // The runs' scratch folders in the build directory.
@@ -140,7 +144,7 @@ TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
     const BuildCopy build;
     const std::string displayName = c.displayGone ? displayNoServerHas() : display.name();
     const std::vector<std::string> environment = userEnvironment(display, c.driver, displayName, c.software);
-    Process run = startScript(build, c.program, environment);
+    Process run = startScript(build.path(), c.program, environment);
 
     if (!c.hint) {
         const Window window = waitForWindow(display.connection(), run);
@@ -174,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ListingWithSoftwareAndNoRuntimeFolder", "cube_field", Driver::mesaDefault, false, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// make run SOFTWARE=1's line on standard error before cube_scene starts on `displayName`,
+// where the software driver shows no frame: `what` says why.
+std::string softwareWarning(const std::string& displayName, const std::string& what)
+{
+    return "make run: the display " + displayName + " " + what +
+           ", where Mesa's software driver shows no frame; use a display of depth 24 without Xinerama, or without "
+           "DISPLAY (make run DISPLAY=) cube_scene runs headless\n";
+}
+
 // A display where the software driver shows no frame: Xvfb's screens, what the line on
 // standard error says of the display, and whether Mesa 25's driver draws there all the same.
 struct Unserved {
@@ -202,7 +215,8 @@ TEST_P(SoftwareOnDisplay, SaysWhereTheDriverShowsNoFrameThenStartsTheProgram)
     const Unserved& u = GetParam();
     VirtualDisplay display(u.screens);
     const BuildCopy build;
-    Process run = startScript(build, "cube_scene", userEnvironment(display, Driver::mesaDefault, display.name(), true));
+    Process run =
+        startScript(build.path(), "cube_scene", userEnvironment(display, Driver::mesaDefault, display.name(), true));
     if (u.servedByMesa25 && mesa25OrLater()) {
         const Window window = waitForWindow(display.connection(), run);
         ASSERT_NE(window, noWindow) << run.out() << run.err();
@@ -212,9 +226,7 @@ TEST_P(SoftwareOnDisplay, SaysWhereTheDriverShowsNoFrameThenStartsTheProgram)
         EXPECT_EQ(linesOfText(scratchFolders(build)), "") << "left behind";
         return;
     }
-    const std::string said = "make run: the display " + display.name() + " " + u.what +
-                             ", where Mesa's software driver shows no frame; use a display of depth 24 without "
-                             "Xinerama, or without DISPLAY (make run DISPLAY=) cube_scene runs headless\n";
+    const std::string said = softwareWarning(display.name(), u.what);
 
     const Window window = waitForWindow(display.connection(), run);
     if (window != noWindow) {
@@ -239,6 +251,95 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sets RandR monitors of these widths side by side on the display's first screen, as a desktop
+// of several monitors on one X screen has them, besides the monitor of the screen's output.
+// They last as long as the connection.
+void addMonitors(Display* x, const std::vector<int>& widths)
+{
+    int left = 0;
+    for (const int width : widths) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(x, 0);
+        monitor->name = XInternAtom(x, ("at" + std::to_string(left)).c_str(), False);
+        monitor->x = left;
+        monitor->width = width;
+        monitor->height = DisplayHeight(x, 0);
+        monitor->mwidth = 300;
+        monitor->mheight = 300;
+        XRRSetMonitor(x, RootWindow(x, 0), monitor);
+        XRRFreeMonitors(monitor);
+        left += width;
+    }
+    XSync(x, False);
+}
+
+// A display as make run SOFTWARE=1 judges it: the depth of the screen DISPLAY names, the X
+// screens Xinerama joins, and the software driver's version as Debian's package says it.
+struct Judged {
+    const char* name;
+    std::vector<int> depths;   // of Xvfb's screens, 0, 1, ...
+    bool xinerama;             // joining them
+    const char* screen;        // what DISPLAY names after the display's number: "" or ".1"
+    std::vector<int> monitors; // widths of RandR monitors set on the first screen besides its output's
+    const char* mesa;          // libgl1-mesa-dri's version
+    const char* what;          // what the line says of the display; nullptr: no line
+};
+
+void PrintTo(const Judged& j, std::ostream* out) { *out << j.name; }
+
+class SoftwareDisplayCheck : public ::testing::TestWithParam<Judged> {};
+
+// The real probe on the display, the real script, a stand-in for dpkg-query's answer and one for
+// the program, which shows that the program starts after the line, and that its status is the run's.
+TEST_P(SoftwareDisplayCheck, WarnsWhereTheDriverShowsNoFrameAndNowhereElse)
+{
+    const Judged& j = GetParam();
+    std::vector<std::string> screens;
+    for (std::size_t i = 0; i < j.depths.size(); ++i)
+        screens.insert(screens.end(), {"-screen", std::to_string(i), "1920x1080x" + std::to_string(j.depths[i])});
+    if (j.xinerama) screens.emplace_back("+xinerama");
+    VirtualDisplay display(screens);
+    addMonitors(display.connection(), j.monitors);
+
+    const TempDir build("build-");
+    fs::copy_file(buildDir() / "display_probe", build.path() / "display_probe");
+    build.write("cube_scene", "#!/bin/sh\necho started\necho 'its own line' >&2\nexit 3\n");
+    build.write("commands/dpkg-query", std::string("#!/bin/sh\ncase \" $* \" in *' libgl1-mesa-dri ') printf %s '") +
+                                           j.mesa + "' ;; *) exit 1 ;; esac\n");
+    for (const char* standIn : {"cube_scene", "commands/dpkg-query"})
+        fs::permissions(build.path() / standIn, openForAll);
+
+    const std::string displayName = display.name() + j.screen;
+    std::vector<std::string> environment = userEnvironment(display, Driver::zink, displayName, true);
+    for (std::string& variable : environment)
+        if (variable.rfind("PATH=", 0) == 0) variable.insert(5, (build.path() / "commands").string() + ":");
+    Process run = startScript(build.path(), "cube_scene", environment);
+    EXPECT_EQ(run.wait(60s), 3);
+    EXPECT_EQ(run.out(), "started\n");
+    EXPECT_EQ(run.err(), (j.what ? softwareWarning(displayName, j.what) : "") + "its own line\n");
+}
+
+const char* const mesa22 = "22.3.6-1+deb12u1"; // Debian 12's
+const char* const mesa24 = "24.3.4-3";
+const char* const mesa25 = "25.0.7-2+deb13u1"; // Debian 13's
+const char* const joined = "joins 2 X screens with Xinerama";
+const char* const joinedAtDepth16 = "has a depth of 16 and joins 2 X screens with Xinerama";
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, SoftwareDisplayCheck,
+    ::testing::Values(Judged{"Depth24", {24}, false, "", {}, mesa22, nullptr},
+                      Judged{"Depth16", {16}, false, "", {}, mesa22, "has a depth of 16"},
+                      Judged{"Depth30", {30}, false, "", {}, mesa24, "has a depth of 30"},
+                      Judged{"Depth16Mesa25", {16}, false, "", {}, mesa25, nullptr},
+                      Judged{"Depth30Mesa25", {30}, false, "", {}, mesa25, nullptr},
+                      Judged{"Xinerama", {24, 24}, true, "", {}, mesa25, joined},
+                      Judged{"XineramaAtDepth16", {16, 16}, true, "", {}, mesa22, joinedAtDepth16},
+                      // As many RandR monitors on the first screen (its output's and one) as Xinerama has heads.
+                      Judged{"XineramaWithAsManyMonitorsAsHeads", {24, 24}, true, "", {960}, mesa25, joined},
+                      Judged{"OneScreenSeveralMonitors", {24}, false, "", {960, 960}, mesa22, nullptr},
+                      Judged{"SecondScreenAtDepth16", {24, 16}, false, ".1", {}, mesa22, "has a depth of 16"},
+                      Judged{"SecondScreenAtDepth24", {16, 24}, false, ".1", {}, mesa22, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A run killed with SIGKILL, program and all, cannot remove its folder; the next run does, and
 // leaves the folder of a run still going, which Ctrl-C then ends and removes.
 TEST(RunOnDisplayKilled, NextRunRemovesWhatTheKilledRunLeft)
@@ -248,12 +349,12 @@ TEST(RunOnDisplayKilled, NextRunRemovesWhatTheKilledRunLeft)
     const std::vector<std::string> environment = userEnvironment(display, Driver::zink, display.name(), false);
     Display* x = display.connection();
 
-    Process killed = startScript(build, "cube_scene", environment, Group::own);
+    Process killed = startScript(build.path(), "cube_scene", environment, Group::own);
     ASSERT_NE(waitForWindow(x, killed), noWindow) << killed.err();
     const std::set<fs::path> killedFolder = scratchFolders(build);
     ASSERT_EQ(killedFolder.size(), 1u) << linesOfText(killedFolder);
 
-    Process going = startScript(build, "cube_scene", environment, Group::own);
+    Process going = startScript(build.path(), "cube_scene", environment, Group::own);
     ASSERT_NE(waitForWindow(x, going), noWindow) << going.err();
     std::set<fs::path> goingFolder = scratchFolders(build);
     ASSERT_EQ(goingFolder.count(*killedFolder.begin()), 1u) << "the folder of a run still going was removed";
@@ -265,7 +366,7 @@ TEST(RunOnDisplayKilled, NextRunRemovesWhatTheKilledRunLeft)
     ASSERT_TRUE(groupEnds(killed.pid())) << "the killed run's program goes on";
     EXPECT_EQ(scratchFolders(build).size(), 2u) << linesOfText(scratchFolders(build));
 
-    Process next = startScript(build, "cube_scene", environment);
+    Process next = startScript(build.path(), "cube_scene", environment);
     const Window nextWindow = waitForWindow(x, next);
     ASSERT_NE(nextWindow, noWindow) << next.err();
     std::set<fs::path> left = scratchFolders(build);

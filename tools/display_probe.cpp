@@ -13,9 +13,10 @@
 namespace {
 
 // Where Xinerama itself is off, X servers answer its requests from RandR, one head for each of
-// RandR's monitors, and a desktop of several monitors is one X screen, which the driver serves.
-// Xinerama proper joins X screens, one head each, where RandR sees the first one's monitors
-// alone. Without RandR 1.5 there are no monitors to tell the two apart by: taken as no Xinerama.
+// RandR's monitors, in their order and in their place, and a desktop of several monitors is one
+// X screen, which the driver serves. Xinerama proper joins X screens, one head each, where RandR
+// sees the first one's monitors alone, which may be as many as the heads but not where they are.
+// Without RandR 1.5 there are no monitors to tell the two apart by: taken as no Xinerama.
 int joinedScreens(Display* x)
 {
     int event = 0;
@@ -26,10 +27,16 @@ int joinedScreens(Display* x)
         !XRRQueryVersion(x, &major, &minor) || (major == 1 && minor < 5))
         return 1;
     int heads = 0;
-    XFree(XineramaQueryScreens(x, &heads));
+    XineramaScreenInfo* head = XineramaQueryScreens(x, &heads);
     int monitors = 0;
-    XRRFreeMonitors(XRRGetMonitors(x, DefaultRootWindow(x), True, &monitors));
-    return heads != monitors ? heads : 1;
+    XRRMonitorInfo* monitor = XRRGetMonitors(x, DefaultRootWindow(x), True, &monitors);
+    bool fromRandr = heads == monitors;
+    for (int i = 0; fromRandr && i < heads; ++i)
+        fromRandr = head[i].x_org == monitor[i].x && head[i].y_org == monitor[i].y &&
+                    head[i].width == monitor[i].width && head[i].height == monitor[i].height;
+    XFree(head);
+    XRRFreeMonitors(monitor);
+    return fromRandr ? 1 : heads;
 }
 
 } // namespace
