@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,7 @@ void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& 
 
 struct Scene {
     SceneValues values;
+    std::vector<glm::mat4> models;
     FloorFrame floor;
 };
 
@@ -55,8 +57,8 @@ struct Scene {
 struct Frames {
     inProcess::InProcessViewer drawing{benchDisplay()};
     const Viewer& viewer = drawing.viewer();
-    Scene onField{inProcess::fixedScene("cube_field"), {viewer, onField.values}};
-    Scene onCubes{cubeScene, {viewer, onCubes.values}};
+    Scene onField{inProcess::fixedScene("cube_field"), modelMatrices(onField.values), {viewer, onField.values}};
+    Scene onCubes{cubeScene, modelMatrices(onCubes.values), {viewer, onCubes.values}};
     InstancedFrame instanced{onField.floor, drawing.dataDir()};
 
     Frames()
@@ -64,10 +66,10 @@ struct Frames {
         driverDescription = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
                             reinterpret_cast<const char*>(glGetString(GL_VERSION));
         for (int i = 0; i < 3; ++i) {
-            drawScene(viewer, onField.values);
+            drawScene(viewer, onField.values, onField.models);
             onField.floor.draw();
             instanced.draw();
-            drawScene(viewer, onCubes.values);
+            drawScene(viewer, onCubes.values, onCubes.models);
             onCubes.floor.draw();
             glFinish();
         }
@@ -126,10 +128,10 @@ struct FrameVariant {
 };
 
 const FrameVariant variants[] = {
-    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values); }},
+    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values, f.onField.models); }},
     {"cube_field/floor", [](const Frames& f) { f.onField.floor.draw(); }},
     {"cube_field/instanced", [](const Frames& f) { f.instanced.draw(); }},
-    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values); }},
+    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values, f.onCubes.models); }},
     {"cube_scene/floor", [](const Frames& f) { f.onCubes.floor.draw(); }},
 };
 

@@ -7,7 +7,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -38,11 +37,11 @@ std::string instancedVertexSource(const std::filesystem::path& dataDir)
 } // namespace
 
 FloorFrame::FloorFrame(const Viewer& viewer, const SceneValues& scene)
-    : viewer(viewer), lightTime(glfwGetTime()), frameLocations(locationsOf(viewer.shader.programId)),
+    : viewer(viewer), lightTime(glfwGetTime()), models(modelMatrices(scene)),
+      frameLocations(locationsOf(viewer.shader.programId)),
       modelLocation(glGetUniformLocation(viewer.shader.programId, "model")), view(viewMatrix()),
       projection(projectionMatrix(scene.farPlane)), light(lightPosition()), viewerPosition(scene.viewerPosition)
 {
-    for (std::uint16_t i = 0; i < scene.count; ++i) models.push_back(modelMatrix(scene, i));
     marker = glm::translate(glm::mat4(1.0f), light);
 }
 

@@ -41,8 +41,10 @@ InProcessViewer::~InProcessViewer()
 
 Image InProcessViewer::draw(const SceneValues& scene, double lightTime)
 {
+    // Worked out before the timer is set, as the programs work them out before their frames.
+    const std::vector<glm::mat4> models = modelMatrices(scene);
     glfwSetTime(lightTime);
-    drawScene(built, scene);
+    drawScene(built, scene, models);
     return readBack();
 }
 

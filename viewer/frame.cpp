@@ -5,16 +5,22 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 glm::mat4 viewMatrix() { return glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f)); }
 
 glm::mat4 projectionMatrix(float farPlane) { return glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, farPlane); }
 
-glm::mat4 modelMatrix(const SceneValues& scene, std::uint16_t index)
+std::vector<glm::mat4> modelMatrices(const SceneValues& scene)
 {
-    const glm::mat4 model = glm::translate(glm::mat4(1.0f), scene.positions[index]);
-    return glm::rotate(model, glm::radians(scene.rotationStep * static_cast<float>(index)),
-                       glm::vec3(1.0f, 0.3f, 0.5f));
+    std::vector<glm::mat4> models;
+    models.reserve(scene.count);
+    for (std::uint16_t i = 0; i < scene.count; ++i) {
+        const glm::mat4 model = glm::translate(glm::mat4(1.0f), scene.positions[i]);
+        models.push_back(glm::rotate(model, glm::radians(scene.rotationStep * static_cast<float>(i)),
+                                     glm::vec3(1.0f, 0.3f, 0.5f)));
+    }
+    return models;
 }
 
 glm::vec3 lightPosition()
@@ -24,7 +30,7 @@ glm::vec3 lightPosition()
     return glm::vec3(static_cast<float>(c), 0.0f, static_cast<float>(s));
 }
 
-void drawScene(const Viewer& viewer, const SceneValues& scene)
+void drawScene(const Viewer& viewer, const SceneValues& scene, const std::vector<glm::mat4>& models)
 {
     const Shader& shader = viewer.shader;
 
@@ -42,8 +48,8 @@ void drawScene(const Viewer& viewer, const SceneValues& scene)
     shader.setVec3("viewPos", scene.viewerPosition);
 
     glBindVertexArray(viewer.mesh.cubeVao);
-    for (std::uint16_t i = 0; i < scene.count; ++i) {
-        shader.setMat4("model", modelMatrix(scene, i));
+    for (const glm::mat4& model : models) {
+        shader.setMat4("model", model);
         glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
     }
 
