@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 glm::mat4 viewMatrix() { return glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f)); }
@@ -47,14 +48,17 @@ void drawScene(const Viewer& viewer, const SceneValues& scene, const std::vector
     shader.setVec3("objectColor", objectColor);
     shader.setVec3("viewPos", scene.viewerPosition);
 
+    // The setters take the name as a std::string: made once a frame, not once a cube. It is
+    // still looked up at every set.
+    const std::string modelName = "model";
     glBindVertexArray(viewer.mesh.cubeVao);
     for (const glm::mat4& model : models) {
-        shader.setMat4("model", model);
+        shader.setMat4(modelName, model);
         glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
     }
 
     shader.use();
     glBindVertexArray(viewer.mesh.lightVao);
-    shader.setMat4("model", glm::translate(glm::mat4(1.0f), lightPosition()));
+    shader.setMat4(modelName, glm::translate(glm::mat4(1.0f), lightPosition()));
     glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
 }
