@@ -63,8 +63,6 @@ struct Frames {
 
     Frames()
     {
-        driverDescription = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
-                            reinterpret_cast<const char*>(glGetString(GL_VERSION));
         for (int i = 0; i < 3; ++i) {
             drawScene(viewer, onField.values, onField.models);
             onField.floor.draw();

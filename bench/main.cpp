@@ -1,6 +1,7 @@
 // Runs every benchmark with interleaved repetitions and closes with one table of ratios,
 // each made of two medians measured side by side in this run.
 #include "bench.h"
+#include "in_process_viewer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -94,7 +96,7 @@ struct Verdict {
 };
 
 // Prints the machine, the driver and the table.
-Verdict printTable()
+Verdict printTable(const std::string& driver)
 {
     constexpr double perLine = 1e6 / 5001.0; // seconds per listing -> microseconds per line
     constexpr double perMiB = 1.0 / 1024.0;  // KiB -> MiB
@@ -144,7 +146,7 @@ Verdict printTable()
         std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", load[0], load[1], load[2]);
     std::printf("\nmachine: %d cores, %s; load average at the end of the run %s\n", usableCores(), cpuModel().c_str(),
                 loadText);
-    std::printf("driver: %s\n", driverDescription.c_str());
+    std::printf("driver: %s\n", driver.c_str());
     std::printf("%-44s %-30s %-30s %7s  %-12s %s\n", "figure", "variant A", "variant B", "ratio", "goal", "met?");
     Verdict verdict;
     for (const Row& row : rows) {
@@ -200,8 +202,6 @@ Verdict printTable()
 
 } // namespace
 
-std::string driverDescription = "unknown";
-
 harness::VirtualDisplay& benchDisplay()
 {
     static harness::VirtualDisplay display;
@@ -221,9 +221,11 @@ int main(int argc, char** argv)
     // Colours only on a terminal, as Google Benchmark's own reporter does by default.
     MedianCollector reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                    : benchmark::ConsoleReporter::OO_Tabular);
-    // What stops the run before it measures (no scratch folder to be had, no Xvfb) is one line
-    // and status 1.
+    // What stops the run before it measures (no scratch folder to be had, no Xvfb, no OpenGL
+    // 4.6 context to name the driver by) is one line and status 1.
+    std::string driver;
     try {
+        driver = inProcess::driverDescription(benchDisplay());
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "cubes_bench: %s\n", failure.what());
@@ -233,7 +235,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // A row finds its figures by benchmark name: in a run of everything, a row left without
     // them means a benchmark failed or was renamed, and the table would hide it.
-    const Verdict verdict = printTable();
+    const Verdict verdict = printTable(driver);
     const bool wholeRun = filter.empty() || filter == "." || filter == "all";
     if (verdict.unmeasured > 0 && wholeRun)
         std::printf("\nnot measured: %d row%s, whose benchmark failed (see above) or is no longer registered\n",
