@@ -6,7 +6,6 @@
 #include "frame_comparison.h"
 #include "in_process_viewer.h"
 #include "reference_frames.h"
-#include "scene.h"
 #include "viewer.h"
 
 #include <benchmark/benchmark.h>
@@ -26,12 +25,13 @@ namespace {
 // more.
 constexpr harness::FrameTolerance sameDraws{2, 0, (inProcess::frameWidth * inProcess::frameHeight) / 200};
 
-// Throws unless `drawOther` draws the same picture as drawScene with the clock set back to
-// when the floor placed its light; `what` names it in the message.
-void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& scene, const FloorFrame& floor,
+// Throws unless `drawOther`, started with the clock at `lightTime`, draws the same picture
+// as drawScene started there; `what` names it in the message.
+void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& scene, double lightTime,
                         const std::function<void()>& drawOther, const std::string& what)
 {
-    const harness::Image reference = drawing.draw(scene, floor.lightTime);
+    const harness::Image reference = drawing.draw(scene, lightTime);
+    glfwSetTime(lightTime);
     drawOther();
     const harness::Image other = inProcess::readBack();
     int lit = 0;
@@ -44,10 +44,19 @@ void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& 
                                  " pixels differ");
 }
 
+// A program's scene as it draws it, and its two floors.
 struct Scene {
+    Scene(const Viewer& viewer, const char* program)
+        : program(program), values(inProcess::fixedScene(program)), models(modelMatrices(values)),
+          required(viewer, values), cached(viewer, values)
+    {
+    }
+
+    const char* program;
     SceneValues values;
     std::vector<glm::mat4> models;
-    FloorFrame floor;
+    RequiredWorkFrame required;
+    CachedLocationsFrame cached;
 };
 
 // The window, the viewer as setupViewer builds it, and both programs' frames, made once
@@ -57,26 +66,35 @@ struct Scene {
 struct Frames {
     inProcess::InProcessViewer drawing{benchDisplay()};
     const Viewer& viewer = drawing.viewer();
-    Scene onField{inProcess::fixedScene("cube_field"), modelMatrices(onField.values), {viewer, onField.values}};
-    Scene onCubes{cubeScene, modelMatrices(onCubes.values), {viewer, onCubes.values}};
-    InstancedFrame instanced{onField.floor, drawing.dataDir()};
+    Scene onField{viewer, "cube_field"};
+    Scene onCubes{viewer, "cube_scene"};
+    InstancedFrame instanced{onField.cached, drawing.dataDir()};
 
     Frames()
     {
         for (int i = 0; i < 3; ++i) {
-            drawScene(viewer, onField.values, onField.models);
-            onField.floor.draw();
+            for (const Scene* scene : {&onField, &onCubes}) {
+                drawScene(viewer, scene->values, scene->models);
+                scene->required.draw();
+                scene->cached.draw();
+            }
             instanced.draw();
-            drawScene(viewer, onCubes.values, onCubes.models);
-            onCubes.floor.draw();
             glFinish();
         }
+        // Each picture from where the cached-location floor keeps its light: where the clock
+        // put it when that floor was made.
+        for (const Scene* scene : {&onField, &onCubes}) {
+            const std::string named = std::string("the ") + scene->program;
+            requireSamePicture(
+                drawing, scene->values, scene->cached.lightTime, [scene] { scene->required.draw(); },
+                named + " required-work floor");
+            requireSamePicture(
+                drawing, scene->values, scene->cached.lightTime, [scene] { scene->cached.draw(); },
+                named + " cached-location floor");
+        }
         requireSamePicture(
-            drawing, onField.values, onField.floor, [this] { onField.floor.draw(); }, "the cube_field floor");
-        requireSamePicture(
-            drawing, onField.values, onField.floor, [this] { instanced.draw(); }, "the instanced cube_field frame");
-        requireSamePicture(
-            drawing, onCubes.values, onCubes.floor, [this] { onCubes.floor.draw(); }, "the cube_scene floor");
+            drawing, onField.values, onField.cached.lightTime, [this] { instanced.draw(); },
+            "the instanced cube_field frame");
     }
 };
 
@@ -123,14 +141,17 @@ void countAllocations(benchmark::State& state, Frame frame)
 struct FrameVariant {
     const char* name;
     Frame frame;
+    bool allocations; // whose heap allocations are counted too
 };
 
 const FrameVariant variants[] = {
-    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values, f.onField.models); }},
-    {"cube_field/floor", [](const Frames& f) { f.onField.floor.draw(); }},
-    {"cube_field/instanced", [](const Frames& f) { f.instanced.draw(); }},
-    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values, f.onCubes.models); }},
-    {"cube_scene/floor", [](const Frames& f) { f.onCubes.floor.draw(); }},
+    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values, f.onField.models); }, true},
+    {"cube_field/required", [](const Frames& f) { f.onField.required.draw(); }, true},
+    {"cube_field/cached", [](const Frames& f) { f.onField.cached.draw(); }, false},
+    {"cube_field/instanced", [](const Frames& f) { f.instanced.draw(); }, false},
+    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values, f.onCubes.models); }, true},
+    {"cube_scene/required", [](const Frames& f) { f.onCubes.required.draw(); }, true},
+    {"cube_scene/cached", [](const Frames& f) { f.onCubes.cached.draw(); }, false},
 };
 
 // Name() gives the whole name: RegisterBenchmark takes a const char* in Google Benchmark 1.7
@@ -145,7 +166,7 @@ bool registerFrameBenchmarks()
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(9)
             ->ReportAggregatesOnly(true);
-        if (name.find("instanced") == std::string::npos)
+        if (variant.allocations)
             benchmark::RegisterBenchmark("allocations", countAllocations, variant.frame)
                 ->Name("allocations/" + name)
                 ->Iterations(1)
