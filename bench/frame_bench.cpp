@@ -6,6 +6,7 @@
 #include "frame_comparison.h"
 #include "in_process_viewer.h"
 #include "reference_frames.h"
+#include "scene.h"
 #include "viewer.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,19 +46,21 @@ void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& 
                                  " pixels differ");
 }
 
-// A program's scene as it draws it, and its two floors.
-struct Scene {
-    Scene(const Viewer& viewer, const char* program)
-        : program(program), values(inProcess::fixedScene(program)), models(modelMatrices(values)),
-          required(viewer, values), cached(viewer, values)
+// What a scene's frames are drawn with: drawScene's model matrices, and the two floors.
+struct SceneFrames {
+    SceneFrames(const Viewer& viewer, const SceneValues& scene)
+        : models(modelMatrices(scene)), required(viewer, scene), cached(viewer, scene)
     {
     }
 
-    const char* program;
-    SceneValues values;
     std::vector<glm::mat4> models;
     RequiredWorkFrame required;
     CachedLocationsFrame cached;
+};
+
+struct Scene {
+    SceneValues values;
+    SceneFrames frames;
 };
 
 // The window, the viewer as setupViewer builds it, and both programs' frames, made once
@@ -66,34 +70,36 @@ struct Scene {
 struct Frames {
     inProcess::InProcessViewer drawing{benchDisplay()};
     const Viewer& viewer = drawing.viewer();
-    Scene onField{viewer, "cube_field"};
-    Scene onCubes{viewer, "cube_scene"};
-    InstancedFrame instanced{onField.cached, drawing.dataDir()};
+    Scene onField{inProcess::fixedScene("cube_field"), {viewer, onField.values}};
+    Scene onCubes{cubeScene, {viewer, onCubes.values}};
+    InstancedFrame instanced{onField.frames.cached, drawing.dataDir()};
 
     Frames()
     {
+        const std::pair<const Scene*, const char*> scenes[] = {{&onField, "cube_field"}, {&onCubes, "cube_scene"}};
         for (int i = 0; i < 3; ++i) {
-            for (const Scene* scene : {&onField, &onCubes}) {
-                drawScene(viewer, scene->values, scene->models);
-                scene->required.draw();
-                scene->cached.draw();
+            for (const auto& [scene, program] : scenes) {
+                drawScene(viewer, scene->values, scene->frames.models);
+                scene->frames.required.draw();
+                scene->frames.cached.draw();
             }
             instanced.draw();
             glFinish();
         }
         // Each picture from where the cached-location floor keeps its light: where the clock
         // put it when that floor was made.
-        for (const Scene* scene : {&onField, &onCubes}) {
-            const std::string named = std::string("the ") + scene->program;
+        for (const auto& [scene, program] : scenes) {
+            const SceneFrames& floors = scene->frames;
+            const std::string named = std::string("the ") + program;
             requireSamePicture(
-                drawing, scene->values, scene->cached.lightTime, [scene] { scene->required.draw(); },
+                drawing, scene->values, floors.cached.lightTime, [&floors] { floors.required.draw(); },
                 named + " required-work floor");
             requireSamePicture(
-                drawing, scene->values, scene->cached.lightTime, [scene] { scene->cached.draw(); },
+                drawing, scene->values, floors.cached.lightTime, [&floors] { floors.cached.draw(); },
                 named + " cached-location floor");
         }
         requireSamePicture(
-            drawing, onField.values, onField.cached.lightTime, [this] { instanced.draw(); },
+            drawing, onField.values, onField.frames.cached.lightTime, [this] { instanced.draw(); },
             "the instanced cube_field frame");
     }
 };
@@ -145,13 +151,13 @@ struct FrameVariant {
 };
 
 const FrameVariant variants[] = {
-    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values, f.onField.models); }, true},
-    {"cube_field/required", [](const Frames& f) { f.onField.required.draw(); }, true},
-    {"cube_field/cached", [](const Frames& f) { f.onField.cached.draw(); }, false},
+    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values, f.onField.frames.models); }, true},
+    {"cube_field/required", [](const Frames& f) { f.onField.frames.required.draw(); }, true},
+    {"cube_field/cached", [](const Frames& f) { f.onField.frames.cached.draw(); }, false},
     {"cube_field/instanced", [](const Frames& f) { f.instanced.draw(); }, false},
-    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values, f.onCubes.models); }, true},
-    {"cube_scene/required", [](const Frames& f) { f.onCubes.required.draw(); }, true},
-    {"cube_scene/cached", [](const Frames& f) { f.onCubes.cached.draw(); }, false},
+    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values, f.onCubes.frames.models); }, true},
+    {"cube_scene/required", [](const Frames& f) { f.onCubes.frames.required.draw(); }, true},
+    {"cube_scene/cached", [](const Frames& f) { f.onCubes.frames.cached.draw(); }, false},
 };
 
 // Name() gives the whole name: RegisterBenchmark takes a const char* in Google Benchmark 1.7
