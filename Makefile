@@ -70,9 +70,9 @@ bench:
 	cd $(BENCH_BUILD) && ./cubes_bench
 
 # In the same build: a count, not a time, so it fails on a missed goal. valgrind makes it
-# slow (about half a minute), so it is not part of make bench.
+# slow (about a minute), so it is not part of make bench; it comes with make check's packages.
 bench-instructions:
-	@$(deps) bench-instructions
+	@$(deps) check
 	$(benchConfigure)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target frame_instructions
 	cd $(BENCH_BUILD) && ./frame_instructions

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Installs the system packages that one command needs: `run` (building and running the
-# programs), `test` (that and the suite), `bench` (run and the benchmarks),
-# `bench-instructions` (bench and valgrind, whose callgrind counts instructions), `format`
+# programs), `test` (that and the suite), `bench` (run and the benchmarks), `format`
 # (clang-format) or `check` (test, the benchmarks' build for the analysis, valgrind, the static
 # analysers, the fuzz build and clang-format).
 # Idempotent: when everything is present it changes nothing and needs no rights, so any user
 # can run it. To install it needs root or sudo; without either it names what is missing and
 # the command that installs it.
-#   bash scripts/install-deps.sh run|test|bench|bench-instructions|format|check
+#   bash scripts/install-deps.sh run|test|bench|format|check
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/debian-archive.sh"
@@ -30,10 +29,9 @@ case ${1:-} in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   bench) packages=("${run[@]}" "${bench[@]}") ;;
-  bench-instructions) packages=("${run[@]}" "${bench[@]}" valgrind) ;;
   format) packages=("${format[@]}") ;;
   check) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${analysis[@]}" "${format[@]}") ;;
-  *) echo "usage: install-deps.sh run|test|bench|bench-instructions|format|check"; exit 2 ;;
+  *) echo "usage: install-deps.sh run|test|bench|format|check"; exit 2 ;;
 esac
 
 # Prints the packages not installed, in one dpkg-query for all of them. GLFW must be 3.4 or
