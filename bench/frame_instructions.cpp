@@ -51,18 +51,29 @@ double summaryOf(const std::filesystem::path& file)
     return -1;
 }
 
-// The counted frames of `run` on `display`. The probe ends the process with status 0 after
-// the last counted swap; the programs themselves end only on a close request, which nothing
-// here sends.
-Count countFrames(const harness::VirtualDisplay& display, const Run& run)
+// The counted frames of `run`, on an X server of its own: on one they shared, the other
+// programs' windows coming and going moved cube_scene's count by 1 %. The probe ends the
+// process with status 0 after the last counted swap; the programs themselves end only on a
+// close request, which nothing here sends.
+Count countFrames(const Run& run)
 {
+    const harness::VirtualDisplay display;
     const std::string& name = run.command.front();
     const std::filesystem::path valgrind = harness::installedProgram("valgrind");
     if (valgrind.empty()) throw std::runtime_error("no valgrind on PATH");
     const harness::TempDir counts;
     const std::filesystem::path program = harness::programPath(name);
-    std::vector<std::string> environment = harness::programEnvironment(&display, harness::Driver::zink);
+    std::vector<std::string> environment =
+        harness::without(harness::programEnvironment(&display, harness::Driver::zink),
+                         {"LD_PRELOAD=", "GLIBC_TUNABLES=", "CUBES_"});
     environment.push_back(std::string("LD_PRELOAD=") + INSTRUCTION_PROBE_PATH);
+    // Blocks that the driver's other threads free would go back to the heap the drawing
+    // thread allocates from, and each allocation there would then cost what those threads
+    // happened to leave: cube_scene's frames spread by a fifth, and its ratio to the floor
+    // came out anywhere from 1.01 to 1.04. With room in each thread's own cache for every
+    // block it frees, and the probe's timer (it places the light alike in every frame), the
+    // median frame of a program is the same to within 0.1 % from run to run.
+    environment.push_back("GLIBC_TUNABLES=glibc.malloc.tcache_count=65535");
     environment.push_back("CUBES_COUNT_FROM=" + std::to_string(warmUpFrames));
     environment.push_back("CUBES_COUNT_TO=" + std::to_string(warmUpFrames + countedFrames));
     harness::SpawnOptions options;
@@ -92,8 +103,8 @@ Count countFrames(const harness::VirtualDisplay& display, const Run& run)
                                      std::to_string(warmUpFrames + part) + " on its main thread");
         frames.push_back(frame);
     }
-    // Now and then the driver frees a heap of its own on the drawing thread, and a frame costs
-    // several times the others: the median leaves such frames out.
+    // Now and then the driver frees a heap of its own on the drawing thread, and one frame
+    // costs several times the others: the median leaves such frames out.
     std::sort(frames.begin(), frames.end());
     return {(frames[countedFrames / 2 - 1] + frames[countedFrames / 2]) / 2, frames.front(), frames.back()};
 }
@@ -109,13 +120,11 @@ int main()
     Figures figures;
     std::string driver;
     try {
-        const harness::VirtualDisplay display;
-        driver = inProcess::driverDescription(display);
+        driver = inProcess::driverDescription(harness::VirtualDisplay());
         // valgrind runs a program's threads one at a time: the four runs go side by side.
         std::vector<std::future<Count>> counting;
         counting.reserve(runs.size());
-        for (const Run& run : runs)
-            counting.push_back(std::async(std::launch::async, countFrames, std::cref(display), run));
+        for (const Run& run : runs) counting.push_back(std::async(std::launch::async, countFrames, run));
         std::printf("instructions of the drawing thread in each of frames %d to %d, by callgrind:\n", warmUpFrames + 1,
                     warmUpFrames + countedFrames);
         for (std::size_t i = 0; i < runs.size(); ++i) {

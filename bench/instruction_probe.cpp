@@ -5,6 +5,7 @@
 // CUBES_COUNT_TO the process ends at once.
 #include "swap_hook.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -19,4 +20,15 @@ void afterSwap(long swaps)
         CALLGRIND_DUMP_STATS;
     }
     if (swaps >= to) _exit(0);
+}
+
+// What sin and cos cost depends on the angle, and so on how long the run has taken to reach
+// a frame: every read of GLFW's timer still reads it, but answers 0, so that each frame of
+// each run places the light alike.
+extern "C" double glfwGetTime()
+{
+    using GetTime = double (*)();
+    static const GetTime realGetTime = reinterpret_cast<GetTime>(dlsym(RTLD_NEXT, "glfwGetTime"));
+    realGetTime();
+    return 0.0;
 }
