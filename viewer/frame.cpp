@@ -8,6 +8,22 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The uniforms' names as the std::string the setters take, made once rather than at every
+// set: there each cost some 50 instructions, and sat on the stack, whose place (and with it
+// what comparing the name costs) moves with the size of the program's environment. Each name
+// is still looked up at every set.
+const std::string viewName = "view";
+const std::string projectionName = "projection";
+const std::string lightPosName = "lightPos";
+const std::string lightColorName = "lightColor";
+const std::string objectColorName = "objectColor";
+const std::string viewPosName = "viewPos";
+const std::string modelName = "model";
+
+} // namespace
+
 glm::mat4 viewMatrix() { return glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -3.0f)); }
 
 glm::mat4 projectionMatrix(float farPlane) { return glm::perspective(glm::radians(45.0f), 1.7777778f, 0.1f, farPlane); }
@@ -41,16 +57,13 @@ void drawScene(const Viewer& viewer, const SceneValues& scene, const std::vector
     glBindTexture(GL_TEXTURE_2D, viewer.surfaceTexture);
     shader.use();
 
-    shader.setMat4("view", viewMatrix());
-    shader.setMat4("projection", projectionMatrix(scene.farPlane));
-    shader.setVec3("lightPos", lightPosition());
-    shader.setVec3("lightColor", lightColor);
-    shader.setVec3("objectColor", objectColor);
-    shader.setVec3("viewPos", scene.viewerPosition);
+    shader.setMat4(viewName, viewMatrix());
+    shader.setMat4(projectionName, projectionMatrix(scene.farPlane));
+    shader.setVec3(lightPosName, lightPosition());
+    shader.setVec3(lightColorName, lightColor);
+    shader.setVec3(objectColorName, objectColor);
+    shader.setVec3(viewPosName, scene.viewerPosition);
 
-    // The setters take the name as a std::string: made once a frame, not once a cube. It is
-    // still looked up at every set.
-    const std::string modelName = "model";
     glBindVertexArray(viewer.mesh.cubeVao);
     for (const glm::mat4& model : models) {
         shader.setMat4(modelName, model);
