@@ -4,6 +4,8 @@
 # make test   install what the tests need too, build everything, run every test on private
 #             virtual displays
 # make bench  install what is missing, build in Release, run the benchmarks
+# make bench-instructions  the drawing thread's instructions a frame of both programs
+#             under valgrind's callgrind, against the required-work floor (docs/performance.md)
 # make check  the test suite under ASan + UBSan, both programs under valgrind, clang-tidy, cppcheck,
 #             the fuzz run and the format check
 # make format  lay our C++ sources out as .clang-format says (make format-check names the files
@@ -27,7 +29,7 @@ configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 # their packages; make test turns them on, and later runs keep them.
 withoutTests = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF)
 
-.PHONY: all programs build run test bench check sanitize memcheck static-checks fuzz format format-check fresh-check reference-frames clean
+.PHONY: all programs build run test bench bench-instructions check sanitize memcheck static-checks fuzz format format-check fresh-check reference-frames clean
 
 all: programs
 	@echo "make: built cube_scene and cube_field in $(BUILD)/; make run shows one (PROGRAM=cube_field for the other)"
@@ -60,11 +62,20 @@ test: build
 
 # Release build of its own with the benchmarks; they start their own virtual X server.
 BENCH_BUILD ?= build-bench
+benchConfigure = cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
 bench:
 	@$(deps) bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
+	$(benchConfigure)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target cubes_bench
 	cd $(BENCH_BUILD) && ./cubes_bench
+
+# In the same build: a count, not a time, so it fails on a missed goal. valgrind makes it
+# slow (about a minute), so it is not part of make bench; it comes with make check's packages.
+bench-instructions:
+	@$(deps) check
+	$(benchConfigure)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target frame_instructions
+	cd $(BENCH_BUILD) && ./frame_instructions
 
 # Memory safety and static checks. The sanitized suite has a build of its own; valgrind
 # runs the plain build's programs; the static checks keep their compile database apart.

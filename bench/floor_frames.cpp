@@ -1,8 +1,9 @@
-// floor_frames: the floor that start-up and peak memory of cube_scene or cube_field (its
-// argument, cube_scene if none) are measured against. It does the work the program must do
-// and no more: the same window, viewer and draws on the same driver, with every matrix and
-// location worked out once, and for cube_field the same number of listing lines written
-// plainly before the first frame.
+// floor_frames: the floor that start-up, peak memory and the drawing thread's instructions
+// of cube_scene or cube_field (its argument, cube_scene if none) are measured against. It
+// does the work the program must do and no more: the same window, viewer and frames on the
+// same driver (the required-work frame: every uniform looked up by name as it is set, the
+// matrices that never change worked out once), and for cube_field the same number of
+// listing lines written plainly before the first frame.
 #include "field.h"
 #include "fixed_scenes.h"
 #include "reference_frames.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     if (!window) return 1;
     const Viewer viewer = setupViewer();
     const FieldPositions field = onField ? inProcess::fixedField() : FieldPositions{};
-    const FloorFrame floor(viewer, onField ? fieldScene(field) : cubeScene);
+    const RequiredWorkFrame floor(viewer, onField ? fieldScene(field) : cubeScene);
     if (onField) writeListing(field);
 
     runFrames(window, [&floor] { floor.draw(); });

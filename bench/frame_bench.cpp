@@ -16,6 +16,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,12 +27,13 @@ namespace {
 // more.
 constexpr harness::FrameTolerance sameDraws{2, 0, (inProcess::frameWidth * inProcess::frameHeight) / 200};
 
-// Throws unless `drawOther` draws the same picture as drawScene with the clock set back to
-// when the floor placed its light; `what` names it in the message.
-void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& scene, const FloorFrame& floor,
+// Throws unless `drawOther`, started with the clock at `lightTime`, draws the same picture
+// as drawScene started there; `what` names it in the message.
+void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& scene, double lightTime,
                         const std::function<void()>& drawOther, const std::string& what)
 {
-    const harness::Image reference = drawing.draw(scene, floor.lightTime);
+    const harness::Image reference = drawing.draw(scene, lightTime);
+    glfwSetTime(lightTime);
     drawOther();
     const harness::Image other = inProcess::readBack();
     int lit = 0;
@@ -43,9 +46,21 @@ void requireSamePicture(inProcess::InProcessViewer& drawing, const SceneValues& 
                                  " pixels differ");
 }
 
+// What a scene's frames are drawn with: drawScene's model matrices, and the two floors.
+struct SceneFrames {
+    SceneFrames(const Viewer& viewer, const SceneValues& scene)
+        : models(modelMatrices(scene)), required(viewer, scene), cached(viewer, scene)
+    {
+    }
+
+    std::vector<glm::mat4> models;
+    RequiredWorkFrame required;
+    CachedLocationsFrame cached;
+};
+
 struct Scene {
     SceneValues values;
-    FloorFrame floor;
+    SceneFrames frames;
 };
 
 // The window, the viewer as setupViewer builds it, and both programs' frames, made once
@@ -57,26 +72,35 @@ struct Frames {
     const Viewer& viewer = drawing.viewer();
     Scene onField{inProcess::fixedScene(inProcess::Program::cubeField), {viewer, onField.values}};
     Scene onCubes{cubeScene, {viewer, onCubes.values}};
-    InstancedFrame instanced{onField.floor, drawing.dataDir()};
+    InstancedFrame instanced{onField.frames.cached, drawing.dataDir()};
 
     Frames()
     {
-        driverDescription = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
-                            reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const std::pair<const Scene*, const char*> scenes[] = {{&onField, "cube_field"}, {&onCubes, "cube_scene"}};
         for (int i = 0; i < 3; ++i) {
-            drawScene(viewer, onField.values);
-            onField.floor.draw();
+            for (const auto& [scene, program] : scenes) {
+                drawScene(viewer, scene->values, scene->frames.models);
+                scene->frames.required.draw();
+                scene->frames.cached.draw();
+            }
             instanced.draw();
-            drawScene(viewer, onCubes.values);
-            onCubes.floor.draw();
             glFinish();
         }
+        // Each picture from where the cached-location floor keeps its light: where the clock
+        // put it when that floor was made.
+        for (const auto& [scene, program] : scenes) {
+            const SceneFrames& floors = scene->frames;
+            const std::string named = std::string("the ") + program;
+            requireSamePicture(
+                drawing, scene->values, floors.cached.lightTime, [&floors] { floors.required.draw(); },
+                named + " required-work floor");
+            requireSamePicture(
+                drawing, scene->values, floors.cached.lightTime, [&floors] { floors.cached.draw(); },
+                named + " cached-location floor");
+        }
         requireSamePicture(
-            drawing, onField.values, onField.floor, [this] { onField.floor.draw(); }, "the cube_field floor");
-        requireSamePicture(
-            drawing, onField.values, onField.floor, [this] { instanced.draw(); }, "the instanced cube_field frame");
-        requireSamePicture(
-            drawing, onCubes.values, onCubes.floor, [this] { onCubes.floor.draw(); }, "the cube_scene floor");
+            drawing, onField.values, onField.frames.cached.lightTime, [this] { instanced.draw(); },
+            "the instanced cube_field frame");
     }
 };
 
@@ -123,14 +147,17 @@ void countAllocations(benchmark::State& state, Frame frame)
 struct FrameVariant {
     const char* name;
     Frame frame;
+    bool allocations; // whose heap allocations are counted too
 };
 
 const FrameVariant variants[] = {
-    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values); }},
-    {"cube_field/floor", [](const Frames& f) { f.onField.floor.draw(); }},
-    {"cube_field/instanced", [](const Frames& f) { f.instanced.draw(); }},
-    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values); }},
-    {"cube_scene/floor", [](const Frames& f) { f.onCubes.floor.draw(); }},
+    {"cube_field/real", [](const Frames& f) { drawScene(f.viewer, f.onField.values, f.onField.frames.models); }, true},
+    {"cube_field/required", [](const Frames& f) { f.onField.frames.required.draw(); }, true},
+    {"cube_field/cached", [](const Frames& f) { f.onField.frames.cached.draw(); }, false},
+    {"cube_field/instanced", [](const Frames& f) { f.instanced.draw(); }, false},
+    {"cube_scene/real", [](const Frames& f) { drawScene(f.viewer, f.onCubes.values, f.onCubes.frames.models); }, true},
+    {"cube_scene/required", [](const Frames& f) { f.onCubes.frames.required.draw(); }, true},
+    {"cube_scene/cached", [](const Frames& f) { f.onCubes.frames.cached.draw(); }, false},
 };
 
 // Name() gives the whole name: RegisterBenchmark takes a const char* in Google Benchmark 1.7
@@ -145,7 +172,7 @@ bool registerFrameBenchmarks()
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(9)
             ->ReportAggregatesOnly(true);
-        if (name.find("instanced") == std::string::npos)
+        if (variant.allocations)
             benchmark::RegisterBenchmark("allocations", countAllocations, variant.frame)
                 ->Name("allocations/" + name)
                 ->Iterations(1)

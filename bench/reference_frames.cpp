@@ -1,4 +1,4 @@
-// The floor and instanced frames.
+// The two floors and the instanced frame.
 #include "reference_frames.h"
 
 #include "harness.h"
@@ -7,7 +7,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -37,16 +36,48 @@ std::string instancedVertexSource(const std::filesystem::path& dataDir)
 
 } // namespace
 
-FloorFrame::FloorFrame(const Viewer& viewer, const SceneValues& scene)
-    : viewer(viewer), lightTime(glfwGetTime()), frameLocations(locationsOf(viewer.shader.programId)),
+RequiredWorkFrame::RequiredWorkFrame(const Viewer& viewer, const SceneValues& scene)
+    : viewer(viewer), view(viewMatrix()), projection(projectionMatrix(scene.farPlane)),
+      viewerPosition(scene.viewerPosition), models(modelMatrices(scene))
+{
+}
+
+void RequiredWorkFrame::draw() const
+{
+    const unsigned int program = viewer.shader.programId;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, viewer.surfaceTexture);
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "view"), 1, GL_FALSE, glm::value_ptr(view));
+    glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform3fv(glGetUniformLocation(program, "lightPos"), 1, glm::value_ptr(lightPosition()));
+    glUniform3fv(glGetUniformLocation(program, "lightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(glGetUniformLocation(program, "objectColor"), 1, glm::value_ptr(objectColor));
+    glUniform3fv(glGetUniformLocation(program, "viewPos"), 1, glm::value_ptr(viewerPosition));
+    glBindVertexArray(viewer.mesh.cubeVao);
+    for (const glm::mat4& model : models) {
+        glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(model));
+        glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
+    }
+    glUseProgram(program);
+    glBindVertexArray(viewer.mesh.lightVao);
+    const glm::mat4 marker = glm::translate(glm::mat4(1.0f), lightPosition());
+    glUniformMatrix4fv(glGetUniformLocation(program, "model"), 1, GL_FALSE, glm::value_ptr(marker));
+    glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
+}
+
+CachedLocationsFrame::CachedLocationsFrame(const Viewer& viewer, const SceneValues& scene)
+    : viewer(viewer), lightTime(glfwGetTime()), models(modelMatrices(scene)),
+      frameLocations(locationsOf(viewer.shader.programId)),
       modelLocation(glGetUniformLocation(viewer.shader.programId, "model")), view(viewMatrix()),
       projection(projectionMatrix(scene.farPlane)), light(lightPosition()), viewerPosition(scene.viewerPosition)
 {
-    for (std::uint16_t i = 0; i < scene.count; ++i) models.push_back(modelMatrix(scene, i));
     marker = glm::translate(glm::mat4(1.0f), light);
 }
 
-void FloorFrame::begin(unsigned int program, const std::vector<int>& locations) const
+void CachedLocationsFrame::begin(unsigned int program, const std::vector<int>& locations) const
 {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -61,7 +92,7 @@ void FloorFrame::begin(unsigned int program, const std::vector<int>& locations) 
     glUniform3fv(locations[5], 1, glm::value_ptr(viewerPosition));
 }
 
-void FloorFrame::drawMarker() const
+void CachedLocationsFrame::drawMarker() const
 {
     glUseProgram(viewer.shader.programId);
     glBindVertexArray(viewer.mesh.lightVao);
@@ -69,7 +100,7 @@ void FloorFrame::drawMarker() const
     glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
 }
 
-void FloorFrame::draw() const
+void CachedLocationsFrame::draw() const
 {
     begin(viewer.shader.programId, frameLocations);
     glBindVertexArray(viewer.mesh.cubeVao);
@@ -80,7 +111,7 @@ void FloorFrame::draw() const
     drawMarker();
 }
 
-InstancedFrame::InstancedFrame(const FloorFrame& floor, const std::filesystem::path& dataDir) : floor(floor)
+InstancedFrame::InstancedFrame(const CachedLocationsFrame& floor, const std::filesystem::path& dataDir) : floor(floor)
 {
     const std::string vertexSource = instancedVertexSource(dataDir);
     const std::string fragmentSource = harness::readFile(dataDir / fragmentShaderFile);

@@ -1,6 +1,9 @@
-// The frames drawScene is measured against: a floor that issues the same draws with every
-// matrix worked out once and every uniform location cached, and the same cubes in one
-// instanced draw.
+// The frames drawScene is measured against. The required-work floor issues the programs'
+// own GL calls with their values and does only the work that every frame must do: each
+// uniform looked up by name as it is set, the timer read for each term of the light's
+// position, the program bound twice, the marker drawn. The cached-location floor issues the
+// same draws with every location looked up once, which the programs may not do; the
+// instanced frame draws the same cubes in one call.
 #pragma once
 
 #include "viewer.h"
@@ -10,10 +13,22 @@
 #include <filesystem>
 #include <vector>
 
-class FloorFrame {
+class RequiredWorkFrame {
+public:
+    RequiredWorkFrame(const Viewer& viewer, const SceneValues& scene);
+    void draw() const;
+
+private:
+    const Viewer& viewer;
+    glm::mat4 view, projection;
+    glm::vec3 viewerPosition;
+    std::vector<glm::mat4> models;
+};
+
+class CachedLocationsFrame {
 public:
     // Places the light where GLFW's clock puts it now; lightTime keeps that moment.
-    FloorFrame(const Viewer& viewer, const SceneValues& scene);
+    CachedLocationsFrame(const Viewer& viewer, const SceneValues& scene);
     void draw() const;
 
     // Clear, texture, `program` and the six frame uniforms at the given locations.
@@ -31,15 +46,15 @@ private:
     glm::vec3 light, viewerPosition;
 };
 
-// The floor's cubes in one draw: the programs' own shaders, read from the data files in
-// `dataDir`, with each instance's model matrix taken from a storage buffer.
+// The cached-location floor's cubes in one draw: the programs' own shaders, read from the
+// data files in `dataDir`, with each instance's model matrix taken from a storage buffer.
 class InstancedFrame {
 public:
-    InstancedFrame(const FloorFrame& floor, const std::filesystem::path& dataDir);
+    InstancedFrame(const CachedLocationsFrame& floor, const std::filesystem::path& dataDir);
     void draw() const;
 
 private:
-    const FloorFrame& floor;
+    const CachedLocationsFrame& floor;
     unsigned int program = 0;
     unsigned int modelBuffer = 0;
     std::vector<int> locations;

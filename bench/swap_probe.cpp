@@ -1,15 +1,14 @@
 // Preloaded into a program by the benchmarks: at buffer swap number CUBES_PROBE_SWAPS it
 // writes the monotonic time in nanoseconds and VmHWM in KiB to CUBES_PROBE_FILE and ends
 // the process at once.
-#include <dlfcn.h>
+#include "swap_hook.h"
+
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-struct GLFWwindow;
 
 namespace {
 
@@ -46,16 +45,8 @@ void report()
 
 } // namespace
 
-extern "C" void glfwSwapBuffers(GLFWwindow* window)
+void afterSwap(long swaps)
 {
-    using Swap = void (*)(GLFWwindow*);
-    static const Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
-    static const long target = [] {
-        const char* text = std::getenv("CUBES_PROBE_SWAPS");
-        return text ? std::atol(text) : 1L;
-    }();
-    static long swaps = 0;
-
-    realSwap(window);
-    if (++swaps >= target) report();
+    static const long target = numberFromEnvironment("CUBES_PROBE_SWAPS", 1);
+    if (swaps >= target) report();
 }

@@ -9,6 +9,7 @@
 int main()
 {
     FieldPositions fieldPositions{};
+    // The scene values, needed now, point at the array that beforeFrames fills at the end of start-up.
     return runViewer(fieldScene(fieldPositions), [&fieldPositions] {
         std::mt19937_64 engine(seedFromTime(std::chrono::system_clock::now()));
         generateField(engine, std::cout, fieldPositions);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ InProcessViewer::~InProcessViewer()
 
 Image InProcessViewer::draw(const SceneValues& scene, double lightTime)
 {
+    // Worked out before the timer is set, as the programs work them out before their frames.
+    const std::vector<glm::mat4> models = modelMatrices(scene);
     glfwSetTime(lightTime);
-    drawScene(built, scene);
+    drawScene(built, scene, models);
     return readBack();
 }
 
@@ -63,14 +66,34 @@ Image readBack()
     return image;
 }
 
-int largestTextureSide(const VirtualDisplay& display)
+namespace {
+
+// `ask` with a window's context current, made and gone as described in the header.
+void askDriver(const VirtualDisplay& display, const std::function<void()>& ask)
 {
     useDisplayInProcess(display);
     if (!openWindow()) throw std::runtime_error("no window with an OpenGL 4.6 core context in this process");
-    int side = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ask();
     glfwTerminate();
+}
+
+} // namespace
+
+int largestTextureSide(const VirtualDisplay& display)
+{
+    int side = 0;
+    askDriver(display, [&side] { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side); });
     return side;
+}
+
+std::string driverDescription(const VirtualDisplay& display)
+{
+    std::string description;
+    askDriver(display, [&description] {
+        description = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + ", OpenGL " +
+                      reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    });
+    return description;
 }
 
 } // namespace inProcess

@@ -49,9 +49,12 @@ private:
 // The back buffer as a window image (rows top-down).
 harness::Image readBack();
 
-// The driver's largest texture side (GL_MAX_TEXTURE_SIZE), asked of a window's context made
-// in this process on `display` as the programs make theirs, and gone again. Throws
-// std::runtime_error when no window or context can be made.
+// Each of these asks the driver of a window's context made in this process on `display` as
+// the programs make theirs, and gone again; each throws std::runtime_error when no window or
+// context can be made.
+// The largest texture side (GL_MAX_TEXTURE_SIZE).
 int largestTextureSide(const harness::VirtualDisplay& display);
+// The renderer and the version, e.g. "zink (llvmpipe ...), OpenGL 4.6 (Core Profile) Mesa ...".
+std::string driverDescription(const harness::VirtualDisplay& display);
 
 } // namespace inProcess

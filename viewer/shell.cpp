@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,7 +109,9 @@ int runViewer(const SceneValues& scene, const std::function<void()>& beforeFrame
 
     const Viewer viewer = setupViewer();
     if (beforeFrames) beforeFrames();
-    runFrames(window, [&] { drawScene(viewer, scene); });
+    // cube_field's placements exist only once beforeFrames has filled them.
+    const std::vector<glm::mat4> models = modelMatrices(scene);
+    runFrames(window, [&] { drawScene(viewer, scene, models); });
     return 0;
 }
 

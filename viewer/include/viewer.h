@@ -10,8 +10,8 @@
 #include <GLFW/glfw3.h>
 #include <glm/glm.hpp>
 
-#include <cstdint>
 #include <functional>
+#include <vector>
 
 // Every lit cube and the marker are drawn from the same vertices: two triangles a face.
 constexpr int cubeVertexCount = 36;
@@ -47,14 +47,15 @@ inline const glm::vec3 objectColor(0.2f, 0.2f, 0.2f);
 glm::mat4 viewMatrix();
 // 45 degrees high, near 0.1; the aspect stays 16:9 whatever the window.
 glm::mat4 projectionMatrix(float farPlane);
-// Cube `index` of the scene: moved to its place, turned by index times the step about
-// (1, 0.3, 0.5) about its own centre.
-glm::mat4 modelMatrix(const SceneValues& scene, std::uint16_t index);
+// Each cube of the scene in index order: moved to its place, turned by its index times the
+// step about (1, 0.3, 0.5) about its own centre. The placements never change while frames are
+// drawn, so these are worked out once, when the placements exist.
+std::vector<glm::mat4> modelMatrices(const SceneValues& scene);
 // The light circles the origin in the plane y = 0, one turn every 2 pi seconds.
 glm::vec3 lightPosition();
 
-// Draws one frame into the back buffer.
-void drawScene(const Viewer& viewer, const SceneValues& scene);
+// Draws one frame into the back buffer: the scene's cubes with `models`, its modelMatrices.
+void drawScene(const Viewer& viewer, const SceneValues& scene, const std::vector<glm::mat4>& models);
 
 // The whole program: start-up, then frames until Escape or a close request. beforeFrames
 // runs as the last start-up step. Returns the process exit status.
