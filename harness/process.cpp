@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "file_modes.h"
+#include "wait.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace harness {
 
@@ -138,17 +138,12 @@ Process::~Process()
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (!status) {
+    waitUntil(timeout, 20ms, [this] {
         int raw = 0;
-        const pid_t done = waitpid(child, &raw, WNOHANG);
-        if (done == child) {
+        if (!status && waitpid(child, &raw, WNOHANG) == child)
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            break;
-        }
-        if (Clock::now() >= deadline) break;
-        std::this_thread::sleep_for(20ms);
-    }
+        return status.has_value();
+    });
     return status;
 }
 

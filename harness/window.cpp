@@ -2,6 +2,8 @@
 // counted by XDamage, keys and the mouse driven by XTest.
 #include "window.h"
 
+#include "wait.h"
+
 #include <X11/Xlib.h>
 
 #include <X11/Xatom.h>
@@ -83,16 +85,16 @@ Window mappedWindowOf(Display* x, Window parent, pid_t ancestor, int depth)
 
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline && process.running()) {
+    Window found = noWindow;
+    waitUntil(timeout, 50ms, [&] {
+        if (!process.running()) return true;
         // A window manager puts each top-level window into a frame of its own: the window is
         // then a child of a child of the root, or one level further down where the frame
         // holds it in a window of its own.
-        const Window found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 3);
-        if (found != noWindow) return found;
-        std::this_thread::sleep_for(50ms);
-    }
-    return noWindow;
+        found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 3);
+        return found != noWindow;
+    });
+    return found;
 }
 
 std::string windowTitle(Display* x, Window window)
@@ -202,13 +204,16 @@ bool framesGoOn(Display* x, Window window) { return waitForFrames(x, window, 5);
 
 bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline && process.running()) {
-        if (!waitForFrames(x, window, 1, 1s)) continue;
+    // Each look waits up to a second for a presentation of its own: no sleep between them.
+    bool drawn = false;
+    waitUntil(timeout, 0ms, [&] {
+        if (!process.running()) return true;
+        if (!waitForFrames(x, window, 1, 1s)) return false;
         const Image image = capture(x, window);
-        if (std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; })) return true;
-    }
-    return false;
+        drawn = std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; });
+        return drawn;
+    });
+    return drawn;
 }
 
 void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold)

@@ -28,7 +28,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -246,10 +245,7 @@ Starter grownWhileOpened(const std::string& relative, std::uintmax_t size)
         }
         run.spawn(program, {}, options);
         // While an open waits, the lease reads as what it is to become.
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (fcntl(file, F_GETLEASE) == F_WRLCK && run.process().running() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        waitUntil(60s, 1ms, [&] { return fcntl(file, F_GETLEASE) != F_WRLCK || !run.process().running(); });
         EXPECT_NE(fcntl(file, F_GETLEASE), F_WRLCK) << "the program did not open " << relative;
         EXPECT_EQ(ftruncate(file, static_cast<off_t>(size)), 0) << std::strerror(errno);
         fcntl(file, F_SETLEASE, F_UNLCK);

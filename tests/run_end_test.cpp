@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace harness;
@@ -23,8 +22,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 enum class Tmpdir {
     ours,      // a folder of the test's, open for all
@@ -66,17 +63,6 @@ const Case cases[] = {
     {"InterruptedLikeCtrlC", Tmpdir::ours, End::signalGroup, SIGINT, 128 + SIGINT},
     {"KilledWithItsGuardianThenNextRun", Tmpdir::ours, End::killWithGuardian, SIGKILL, 128 + SIGKILL},
 };
-
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds within = std::chrono::seconds(60))
-{
-    const auto deadline = Clock::now() + within;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 // A process seen running, told apart from a later one that gets the same pid by its start time.
 struct Seen {
@@ -182,8 +168,8 @@ public:
     // True once it says it is ready (its program has drawn), false if it ended first.
     bool ready()
     {
-        eventually([this] { return process.out().find("ready\n") != std::string::npos || !process.running(); },
-                   std::chrono::seconds(120));
+        waitUntil(120s, 50ms,
+                  [this] { return process.out().find("ready\n") != std::string::npos || !process.running(); });
         return process.out().find("ready\n") != std::string::npos;
     }
 
@@ -228,7 +214,7 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     }
     EXPECT_EQ(run.process.wait(120s), c.status) << run.process.out() << run.process.err();
     std::vector<Seen> running;
-    eventually([&] {
+    waitUntil(60s, 50ms, [&] {
         running.clear();
         std::copy_if(started.begin(), started.end(), std::back_inserter(running),
                      [](const Seen& seen) { return !gone(seen); });
@@ -237,7 +223,7 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     EXPECT_EQ(namesOf(running), "") << "still running";
 
     // The server's socket, unless another server has made one for the display number since.
-    EXPECT_TRUE(eventually([&] { return socketInode(display) != serverSocket; })) << display;
+    EXPECT_TRUE(waitUntil(60s, 50ms, [&] { return socketInode(display) != serverSocket; })) << display;
     if (c.end == End::killWithGuardian) {
         // Nothing was left to clean up; the next run in the same TMPDIR does.
         EXPECT_TRUE(fs::is_directory(scratch)) << scratch;
@@ -248,7 +234,7 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         EXPECT_EQ(next.process.wait(120s), 0) << next.process.out();
         EXPECT_FALSE(fs::exists(scratch)) << scratch;
     } else {
-        EXPECT_TRUE(eventually([&scratch] { return !fs::exists(scratch); })) << scratch;
+        EXPECT_TRUE(waitUntil(60s, 50ms, [&scratch] { return !fs::exists(scratch); })) << scratch;
     }
     if (c.tmpdir == Tmpdir::ours) {
         EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in TMPDIR";
