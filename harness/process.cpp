@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace harness {
 
@@ -173,6 +174,17 @@ ProcessStat processStat(pid_t pid)
     std::istringstream fields(stat.substr(nameEnd + 1));
     for (std::string field; fields >> field;) parsed.fields.push_back(field);
     return parsed;
+}
+
+std::vector<pid_t> processIds()
+{
+    std::vector<pid_t> pids;
+    std::error_code ignored;
+    for (fs::directory_iterator entry("/proc", ignored), end; entry != end; entry.increment(ignored)) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+    }
+    return pids;
 }
 
 std::optional<double> cpuSeconds(pid_t pid)

@@ -92,4 +92,7 @@ struct ProcessStat {
 };
 ProcessStat processStat(pid_t pid);
 
+// The pid of every process /proc shows now, zombies among them.
+std::vector<pid_t> processIds();
+
 } // namespace harness

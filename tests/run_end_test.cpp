@@ -76,11 +76,7 @@ constexpr std::size_t startTimeField = 19; // field 22 of /proc/PID/stat
 std::vector<Seen> descendants(pid_t ancestor)
 {
     std::multimap<pid_t, Seen> byParent;
-    std::error_code ignored;
-    for (fs::directory_iterator entry("/proc", ignored), end; entry != end; entry.increment(ignored)) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
+    for (const pid_t pid : processIds()) {
         const ProcessStat stat = processStat(pid);
         if (stat.fields.size() > startTimeField)
             byParent.emplace(std::stoi(stat.fields[1]), Seen{pid, stat.name, stat.fields[startTimeField]});
