@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,17 +32,10 @@ namespace {
 
 std::optional<unsigned long> windowPid(Display* x, Window window)
 {
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> pid;
-    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1)
-        pid = *reinterpret_cast<unsigned long*>(data);
-    if (data) XFree(data);
+    const std::optional<std::string> value = windowProperty(x, window, "_NET_WM_PID", "CARDINAL", 32);
+    unsigned long pid = 0;
+    if (!value || value->size() < sizeof pid) return std::nullopt;
+    std::memcpy(&pid, value->data(), sizeof pid);
     return pid;
 }
 
@@ -97,13 +90,29 @@ Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds tim
     return found;
 }
 
+// WM_NAME, as XFetchName reads it.
 std::string windowTitle(Display* x, Window window)
 {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(x, window, &name) && name) title = name;
-    if (name) XFree(name);
-    return title;
+    return windowProperty(x, window, "WM_NAME", "STRING", 8).value_or("");
+}
+
+std::optional<std::string> windowProperty(Display* x, Window window, const char* name, const char* type, int format)
+{
+    constexpr long mostRead = 1L << 20; // in 32-bit units, 4 MiB: the whole of any property read here
+    const Atom wanted = XInternAtom(x, type, False);
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::string> value;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, mostRead, False, wanted, &actualType,
+                           &actualFormat, &count, &after, &data) == Success &&
+        data && actualType == wanted && actualFormat == format) {
+        const std::size_t itemSize = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+        value.emplace(reinterpret_cast<const char*>(data), count * itemSize);
+    }
+    if (data) XFree(data);
+    return value;
 }
 
 Size windowSize(Display* x, Window window)

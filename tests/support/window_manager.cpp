@@ -145,17 +145,7 @@ std::optional<Point> closeButton(Display* x, const Frame& frame)
 
 std::string visibleName(Display* x, Window window)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_VISIBLE_NAME", False), 0, 256, False,
-                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-        data && format == 8)
-        name.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return name;
+    return windowProperty(x, window, "_NET_WM_VISIBLE_NAME", "UTF8_STRING", 8).value_or("");
 }
 
 void requestMaximize(Display* x, Window window)
