@@ -41,6 +41,14 @@ void handOver(const fs::path& dir, const User& user)
         throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
 }
 
+std::optional<User> handOverToUnprivilegedUser(const std::vector<fs::path>& dirs)
+{
+    const std::optional<User> user = unprivilegedUser();
+    if (user)
+        for (const fs::path& dir : dirs) handOver(dir, *user);
+    return user;
+}
+
 std::vector<std::string> without(std::vector<std::string> environment, const std::vector<std::string>& prefixes)
 {
     const auto named = [&prefixes](const std::string& entry) {

@@ -474,13 +474,7 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
 {
     const Case& bad = GetParam();
     SpawnOptions options;
-    if (bad.unprivileged) {
-        options.user = unprivilegedUser();
-        if (options.user) {
-            handOver(work.path(), *options.user);
-            handOver(display.runtimeDir(), *options.user);
-        }
-    }
+    if (bad.unprivileged) options.user = handOverToUnprivilegedUser({work.path(), display.runtimeDir()});
     bad.damage(work);
 
     const Window window = bad.starter(*this, bad.program, options);
