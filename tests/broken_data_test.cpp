@@ -355,10 +355,7 @@ std::vector<Case> damageCases()
     table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
 
     table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
-    const Damage readOnly = [](const TempDir& work) {
-        fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    };
+    const Damage readOnly = [](const TempDir& work) { fs::permissions(work.path(), readOnlyForAll); };
     table.push_back({"WorkingDirectoryNotWritable", "cube_scene", readOnly, {}, everyLogSaysSomething, true});
 
     // cube_field: its reports come before its listing.

@@ -137,7 +137,7 @@ std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
     case Tmpdir::missing: return (folder.path() / "missing").string();
     case Tmpdir::aFile: folder.write("file", ""); return (folder.path() / "file").string();
     case Tmpdir::empty: return "";
-    case Tmpdir::readOnly: return madeWithMode("read-only", openForAll & ~(fs::perms::owner_write));
+    case Tmpdir::readOnly: return madeWithMode("read-only", readOnlyForAll);
     case Tmpdir::ownerOnly: return madeWithMode("owner-only", fs::perms::owner_all);
     }
     return "";
