@@ -146,9 +146,7 @@ std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
 // The environment of a run without a display, with the given TMPDIR.
 std::vector<std::string> environmentWithTmpdir(const std::string& tmpdir)
 {
-    std::vector<std::string> environment;
-    for (const std::string& entry : programEnvironment(nullptr, Driver::noDisplay))
-        if (entry.rfind("TMPDIR=", 0) != 0) environment.push_back(entry);
+    std::vector<std::string> environment = without(programEnvironment(nullptr, Driver::noDisplay), {"TMPDIR="});
     environment.push_back("TMPDIR=" + tmpdir);
     return environment;
 }
