@@ -184,6 +184,11 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     BusyRun run(home, tmpdir);
     ASSERT_TRUE(run.ready()) << run.process.out() << run.process.err();
     const fs::path scratch = valueOf(run.process.out(), "scratch");
+    // In the TMPDIR it was given, not in this process's own: else the check that nothing is left
+    // in TMPDIR would look at a folder the run never used.
+    if (c.tmpdir == Tmpdir::ours) {
+        ASSERT_EQ(scratch.parent_path(), tmp.path());
+    }
     const std::string display = valueOf(run.process.out(), "display");
     const std::vector<Seen> started = descendants(run.process.pid());
     const auto named = [&started](const std::string& name) {
