@@ -2,6 +2,7 @@
 #include "display.h"
 
 #include "process.h"
+#include "wait.h"
 
 #include <X11/Xlib.h>
 
@@ -15,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,8 +26,6 @@ namespace harness {
 using namespace std::chrono_literals;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Our Xlib connection must not kill the test when the server goes away or a window
 // vanishes under a request.
@@ -81,14 +79,9 @@ VirtualDisplay::~VirtualDisplay()
         // Asked politely, Xvfb removes its lock and socket; a server that does not
         // finish in time must not hang the test.
         kill(server, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds(10); // cppcheck 2.10 cannot read 10s here
-        while (waitpid(server, nullptr, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(server, SIGKILL);
-                waitpid(server, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
+        if (!waitUntil(10s, 20ms, [this] { return waitpid(server, nullptr, WNOHANG) != 0; })) {
+            kill(server, SIGKILL);
+            waitpid(server, nullptr, 0);
         }
     }
 }

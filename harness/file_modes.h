@@ -12,5 +12,7 @@ constexpr std::filesystem::perms openForAll = std::filesystem::perms::owner_all 
 constexpr std::filesystem::perms readableByAll =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
     std::filesystem::perms::others_read; // 644: data files
+// 555: a folder the program may read and enter, and not write in.
+constexpr std::filesystem::perms readOnlyForAll = openForAll & ~std::filesystem::perms::owner_write;
 
 } // namespace harness

@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "file_modes.h"
+#include "wait.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,7 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+#include <system_error>
 
 namespace harness {
 
@@ -38,6 +39,14 @@ void handOver(const fs::path& dir, const User& user)
 {
     if (chown(dir.c_str(), user.uid, user.gid) != 0)
         throw std::runtime_error("cannot hand over " + dir.string() + ": " + std::strerror(errno));
+}
+
+std::optional<User> handOverToUnprivilegedUser(const std::vector<fs::path>& dirs)
+{
+    const std::optional<User> user = unprivilegedUser();
+    if (user)
+        for (const fs::path& dir : dirs) handOver(dir, *user);
+    return user;
 }
 
 std::vector<std::string> without(std::vector<std::string> environment, const std::vector<std::string>& prefixes)
@@ -138,17 +147,12 @@ Process::~Process()
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (!status) {
+    waitUntil(timeout, 20ms, [this] {
         int raw = 0;
-        const pid_t done = waitpid(child, &raw, WNOHANG);
-        if (done == child) {
+        if (!status && waitpid(child, &raw, WNOHANG) == child)
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            break;
-        }
-        if (Clock::now() >= deadline) break;
-        std::this_thread::sleep_for(20ms);
-    }
+        return status.has_value();
+    });
     return status;
 }
 
@@ -178,6 +182,17 @@ ProcessStat processStat(pid_t pid)
     std::istringstream fields(stat.substr(nameEnd + 1));
     for (std::string field; fields >> field;) parsed.fields.push_back(field);
     return parsed;
+}
+
+std::vector<pid_t> processIds()
+{
+    std::vector<pid_t> pids;
+    std::error_code ignored;
+    for (fs::directory_iterator entry("/proc", ignored), end; entry != end; entry.increment(ignored)) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+    }
+    return pids;
 }
 
 std::optional<double> cpuSeconds(pid_t pid)

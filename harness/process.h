@@ -25,6 +25,9 @@ struct User {
 std::optional<User> unprivilegedUser();
 // Makes a private directory of ours (a TempDir, the display's runtime dir) that user's own.
 void handOver(const std::filesystem::path& dir, const User& user);
+// unprivilegedUser(), each of `dirs` handed over to it first; nullopt, and nothing handed
+// over, when the tests are unprivileged already.
+std::optional<User> handOverToUnprivilegedUser(const std::vector<std::filesystem::path>& dirs);
 
 // `environment` less every entry that starts with one of `prefixes` ("NAME=" for one
 // variable, "MESA_" for a family of them).
@@ -91,5 +94,8 @@ struct ProcessStat {
     std::vector<std::string> fields;
 };
 ProcessStat processStat(pid_t pid);
+
+// The pid of every process /proc shows now, zombies among them.
+std::vector<pid_t> processIds();
 
 } // namespace harness

@@ -2,9 +2,10 @@
 // counted by XDamage, keys and the mouse driven by XTest.
 #include "window.h"
 
+#include "wait.h"
+
 #include <X11/Xlib.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,17 +32,10 @@ namespace {
 
 std::optional<unsigned long> windowPid(Display* x, Window window)
 {
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> pid;
-    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1)
-        pid = *reinterpret_cast<unsigned long*>(data);
-    if (data) XFree(data);
+    const std::optional<std::string> value = windowProperty(x, window, "_NET_WM_PID", "CARDINAL", 32);
+    unsigned long pid = 0;
+    if (!value || value->size() < sizeof pid) return std::nullopt;
+    std::memcpy(&pid, value->data(), sizeof pid);
     return pid;
 }
 
@@ -83,25 +78,41 @@ Window mappedWindowOf(Display* x, Window parent, pid_t ancestor, int depth)
 
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline && process.running()) {
+    Window found = noWindow;
+    waitUntil(timeout, 50ms, [&] {
+        if (!process.running()) return true;
         // A window manager puts each top-level window into a frame of its own: the window is
         // then a child of a child of the root, or one level further down where the frame
         // holds it in a window of its own.
-        const Window found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 3);
-        if (found != noWindow) return found;
-        std::this_thread::sleep_for(50ms);
-    }
-    return noWindow;
+        found = mappedWindowOf(x, DefaultRootWindow(x), process.pid(), 3);
+        return found != noWindow;
+    });
+    return found;
 }
 
+// WM_NAME, as XFetchName reads it.
 std::string windowTitle(Display* x, Window window)
 {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(x, window, &name) && name) title = name;
-    if (name) XFree(name);
-    return title;
+    return windowProperty(x, window, "WM_NAME", "STRING", 8).value_or("");
+}
+
+std::optional<std::string> windowProperty(Display* x, Window window, const char* name, const char* type, int format)
+{
+    constexpr long mostRead = 1L << 20; // in 32-bit units, 4 MiB: the whole of any property read here
+    const Atom wanted = XInternAtom(x, type, False);
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::string> value;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, mostRead, False, wanted, &actualType,
+                           &actualFormat, &count, &after, &data) == Success &&
+        data && actualType == wanted && actualFormat == format) {
+        const std::size_t itemSize = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+        value.emplace(reinterpret_cast<const char*>(data), count * itemSize);
+    }
+    if (data) XFree(data);
+    return value;
 }
 
 Size windowSize(Display* x, Window window)
@@ -202,13 +213,16 @@ bool framesGoOn(Display* x, Window window) { return waitForFrames(x, window, 5);
 
 bool waitForDrawnFrame(Display* x, Window window, Process& process, std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline && process.running()) {
-        if (!waitForFrames(x, window, 1, 1s)) continue;
+    // Each look waits up to a second for a presentation of its own: no sleep between them.
+    bool drawn = false;
+    waitUntil(timeout, 0ms, [&] {
+        if (!process.running()) return true;
+        if (!waitForFrames(x, window, 1, 1s)) return false;
         const Image image = capture(x, window);
-        if (std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; })) return true;
-    }
-    return false;
+        drawn = std::any_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t v) { return v != 0; });
+        return drawn;
+    });
+    return drawn;
 }
 
 void pressKey(Display* x, Window window, unsigned long keysym, std::chrono::milliseconds hold)

@@ -21,6 +21,11 @@ namespace harness {
 Window waitForWindow(Display* x, Process& process, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 std::string windowTitle(Display* x, Window window);
 
+// The window's property `name` if it has one of `type` ("STRING", "CARDINAL", ...) and
+// `format`, as Xlib hands it over: a byte an item of format 8, a short of 16, a long of 32;
+// nullopt if it has none such, or the server no longer has the window.
+std::optional<std::string> windowProperty(Display* x, Window window, const char* name, const char* type, int format);
+
 struct Size {
     int width;
     int height;

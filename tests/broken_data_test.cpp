@@ -28,7 +28,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -247,10 +246,7 @@ Starter grownWhileOpened(const std::string& relative, std::uintmax_t size)
         }
         run.spawn(program, {}, options);
         // While an open waits, the lease reads as what it is to become.
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (fcntl(file, F_GETLEASE) == F_WRLCK && run.process().running() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        waitUntil(60s, 1ms, [&] { return fcntl(file, F_GETLEASE) != F_WRLCK || !run.process().running(); });
         EXPECT_NE(fcntl(file, F_GETLEASE), F_WRLCK) << "the program did not open " << relative;
         EXPECT_EQ(ftruncate(file, static_cast<off_t>(size)), 0) << std::strerror(errno);
         fcntl(file, F_SETLEASE, F_UNLCK);
@@ -360,10 +356,7 @@ std::vector<Case> damageCases()
     table.push_back({"Texture16Bit", "cube_scene", textureWritten(sixteenBitPng), {}});
 
     table.push_back({"ShadersDirectoryMissing", "cube_scene", fileRemoved("Shaders"), unreadable});
-    const Damage readOnly = [](const TempDir& work) {
-        fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    };
+    const Damage readOnly = [](const TempDir& work) { fs::permissions(work.path(), readOnlyForAll); };
     table.push_back({"WorkingDirectoryNotWritable", "cube_scene", readOnly, {}, everyLogSaysSomething, true});
 
     // cube_field: its reports come before its listing.
@@ -479,13 +472,7 @@ TEST_P(BrokenData, ReportedExactlyWhileFramesGoOnAndEscapeEndsIt)
 {
     const Case& bad = GetParam();
     SpawnOptions options;
-    if (bad.unprivileged) {
-        options.user = unprivilegedUser();
-        if (options.user) {
-            handOver(work.path(), *options.user);
-            handOver(display.runtimeDir(), *options.user);
-        }
-    }
+    if (bad.unprivileged) options.user = handOverToUnprivilegedUser({work.path(), display.runtimeDir()});
     bad.damage(work);
 
     const Window window = bad.starter(*this, bad.program, options);

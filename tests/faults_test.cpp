@@ -47,11 +47,11 @@ TEST_P(ServerGone, ProgramEndsSoonWithoutSpinning)
 
     const auto killed = Clock::now();
     double cpuLastSeen = cpuAtKill;
-    // std::chrono::seconds: cppcheck 2.10 cannot read the 20s literal in this condition.
-    while (process().running() && Clock::now() - killed < std::chrono::seconds(20)) {
+    waitUntil(20s, 50ms, [&] {
+        if (!process().running()) return true;
         if (const auto cpu = cpuSeconds(pid)) cpuLastSeen = *cpu;
-        std::this_thread::sleep_for(50ms);
-    }
+        return false;
+    });
     const double waited = std::chrono::duration<double>(Clock::now() - killed).count();
     const std::optional<int> status = process().wait(0ms);
     // A program stuck in a busy loop would burn about a core for every second waited.

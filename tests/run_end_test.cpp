@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace harness;
@@ -23,8 +22,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 enum class Tmpdir {
     ours,      // a folder of the test's, open for all
@@ -67,17 +64,6 @@ const Case cases[] = {
     {"KilledWithItsGuardianThenNextRun", Tmpdir::ours, End::killWithGuardian, SIGKILL, 128 + SIGKILL},
 };
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds within = std::chrono::seconds(60))
-{
-    const auto deadline = Clock::now() + within;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // A process seen running, told apart from a later one that gets the same pid by its start time.
 struct Seen {
     pid_t pid;
@@ -90,11 +76,7 @@ constexpr std::size_t startTimeField = 19; // field 22 of /proc/PID/stat
 std::vector<Seen> descendants(pid_t ancestor)
 {
     std::multimap<pid_t, Seen> byParent;
-    std::error_code ignored;
-    for (fs::directory_iterator entry("/proc", ignored), end; entry != end; entry.increment(ignored)) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
+    for (const pid_t pid : processIds()) {
         const ProcessStat stat = processStat(pid);
         if (stat.fields.size() > startTimeField)
             byParent.emplace(std::stoi(stat.fields[1]), Seen{pid, stat.name, stat.fields[startTimeField]});
@@ -155,7 +137,7 @@ std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
     case Tmpdir::missing: return (folder.path() / "missing").string();
     case Tmpdir::aFile: folder.write("file", ""); return (folder.path() / "file").string();
     case Tmpdir::empty: return "";
-    case Tmpdir::readOnly: return madeWithMode("read-only", openForAll & ~(fs::perms::owner_write));
+    case Tmpdir::readOnly: return madeWithMode("read-only", readOnlyForAll);
     case Tmpdir::ownerOnly: return madeWithMode("owner-only", fs::perms::owner_all);
     }
     return "";
@@ -164,9 +146,7 @@ std::string tmpdirFor(Tmpdir kind, const TempDir& folder)
 // The environment of a run without a display, with the given TMPDIR.
 std::vector<std::string> environmentWithTmpdir(const std::string& tmpdir)
 {
-    std::vector<std::string> environment;
-    for (const std::string& entry : programEnvironment(nullptr, Driver::noDisplay))
-        if (entry.rfind("TMPDIR=", 0) != 0) environment.push_back(entry);
+    std::vector<std::string> environment = without(programEnvironment(nullptr, Driver::noDisplay), {"TMPDIR="});
     environment.push_back("TMPDIR=" + tmpdir);
     return environment;
 }
@@ -182,8 +162,8 @@ public:
     // True once it says it is ready (its program has drawn), false if it ended first.
     bool ready()
     {
-        eventually([this] { return process.out().find("ready\n") != std::string::npos || !process.running(); },
-                   std::chrono::seconds(120));
+        waitUntil(120s, 50ms,
+                  [this] { return process.out().find("ready\n") != std::string::npos || !process.running(); });
         return process.out().find("ready\n") != std::string::npos;
     }
 
@@ -204,6 +184,11 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     BusyRun run(home, tmpdir);
     ASSERT_TRUE(run.ready()) << run.process.out() << run.process.err();
     const fs::path scratch = valueOf(run.process.out(), "scratch");
+    // In the TMPDIR it was given, not in this process's own: else the check that nothing is left
+    // in TMPDIR would look at a folder the run never used.
+    if (c.tmpdir == Tmpdir::ours) {
+        ASSERT_EQ(scratch.parent_path(), tmp.path());
+    }
     const std::string display = valueOf(run.process.out(), "display");
     const std::vector<Seen> started = descendants(run.process.pid());
     const auto named = [&started](const std::string& name) {
@@ -228,7 +213,7 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     }
     EXPECT_EQ(run.process.wait(120s), c.status) << run.process.out() << run.process.err();
     std::vector<Seen> running;
-    eventually([&] {
+    waitUntil(60s, 50ms, [&] {
         running.clear();
         std::copy_if(started.begin(), started.end(), std::back_inserter(running),
                      [](const Seen& seen) { return !gone(seen); });
@@ -237,7 +222,7 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
     EXPECT_EQ(namesOf(running), "") << "still running";
 
     // The server's socket, unless another server has made one for the display number since.
-    EXPECT_TRUE(eventually([&] { return socketInode(display) != serverSocket; })) << display;
+    EXPECT_TRUE(waitUntil(60s, 50ms, [&] { return socketInode(display) != serverSocket; })) << display;
     if (c.end == End::killWithGuardian) {
         // Nothing was left to clean up; the next run in the same TMPDIR does.
         EXPECT_TRUE(fs::is_directory(scratch)) << scratch;
@@ -248,7 +233,7 @@ TEST_P(RunEnd, LeavesNothingRunningAndNoFolder)
         EXPECT_EQ(next.process.wait(120s), 0) << next.process.out();
         EXPECT_FALSE(fs::exists(scratch)) << scratch;
     } else {
-        EXPECT_TRUE(eventually([&scratch] { return !fs::exists(scratch); })) << scratch;
+        EXPECT_TRUE(waitUntil(60s, 50ms, [&scratch] { return !fs::exists(scratch); })) << scratch;
     }
     if (c.tmpdir == Tmpdir::ours) {
         EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in TMPDIR";

@@ -27,7 +27,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 using namespace harness;
@@ -95,26 +94,18 @@ std::set<fs::path> scratchFolders(const BuildCopy& build)
 // still runs at the end of the time.
 bool groupEnds(pid_t group)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    const auto running = [group] {
+    return waitUntil(60s, 20ms, [group] {
         std::error_code ignored;
-        for (fs::directory_iterator entry("/proc", ignored), end; entry != end; entry.increment(ignored)) {
-            const std::string name = entry->path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        for (const pid_t pid : processIds()) {
             // Field 5 of proc(5), the process group. A zombie has closed its files, but the first
             // thread of a process shows as one while the others, which share them, still end.
-            const ProcessStat stat = processStat(std::stoi(name));
+            const ProcessStat stat = processStat(pid);
             if (stat.fields.size() <= 2 || stat.fields[2] != std::to_string(group)) continue;
-            const fs::directory_iterator threads(entry->path() / "task", ignored);
-            if (stat.fields[0] != "Z" || std::distance(threads, fs::directory_iterator()) > 1) return true;
+            const fs::directory_iterator threads("/proc/" + std::to_string(pid) + "/task", ignored);
+            if (stat.fields[0] != "Z" || std::distance(threads, fs::directory_iterator()) > 1) return false;
         }
-        return false;
-    };
-    while (running()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+        return true;
+    });
 }
 
 std::string linesOfText(const std::set<fs::path>& folders)

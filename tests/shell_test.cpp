@@ -21,7 +21,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,15 +66,14 @@ TEST_P(Shell, OtherKeysLeaveItRunning)
 // Whether the process has stopped (SIGSTOP) within the time; false if it ended instead.
 bool becomesStopped(pid_t pid)
 {
-    // std::chrono::seconds: cppcheck 2.10 cannot read the 10s literal here.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
+    bool stopped = false;
+    waitUntil(10s, 10ms, [&] {
         const std::vector<std::string> fields = processStat(pid).fields;
-        if (fields.empty() || fields[0] == "Z") return false;
-        if (fields[0] == "T") return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
+        if (fields.empty() || fields[0] == "Z") return true;
+        stopped = fields[0] == "T";
+        return stopped;
+    });
+    return stopped;
 }
 
 // A tap of Escape shorter than a frame: the press and the release reach the program while it
@@ -112,12 +110,11 @@ Image inLowerLeftOfBlack(const Image& picture, Size size)
 template <typename Read, typename Holds>
 auto readOnce(Read read, Holds holds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    auto value = read();
-    while (!holds(value) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
+    decltype(read()) value{};
+    waitUntil(30s, 50ms, [&] {
         value = read();
-    }
+        return holds(value);
+    });
     return value;
 }
 

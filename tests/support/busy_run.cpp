@@ -30,13 +30,8 @@ int runUntilFinished(fs::path& workFolder)
     work.copyData();
     workFolder = work.path();
     SpawnOptions options;
-    options.user = unprivilegedUser();
-    if (options.user) {
-        handOver(work.path(), *options.user);
-        handOver(display.runtimeDir(), *options.user);
-    }
-    fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    options.user = handOverToUnprivilegedUser({work.path(), display.runtimeDir()});
+    fs::permissions(work.path(), readOnlyForAll);
     Process program(programPath("cube_scene"), work.path(), programEnvironment(&display), options);
     SpawnOptions helperOptions = options;
     helperOptions.arguments = {"600"};

@@ -40,7 +40,7 @@ Damage fifo(const std::string& relative)
 {
     return [relative](const TempDir& work) {
         work.remove(relative);
-        ASSERT_EQ(mkfifo((work.path() / relative).c_str(), 0644), 0);
+        ASSERT_EQ(mkfifo((work.path() / relative).c_str(), static_cast<mode_t>(readableByAll)), 0);
     };
 }
 

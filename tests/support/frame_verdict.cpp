@@ -51,15 +51,14 @@ void expectMatchesReference(const Image& frame, const Image& reference, const st
 
 Image captureOnceShowing(Display* x, Window window, const Image& expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    // Each look waits up to a second for a presentation of its own: no sleep between them.
     Image image;
-    do {
+    waitUntil(30s, 0ms, [&] {
         waitForFrames(x, window, 1, 1s);
         image = capture(x, window);
-        if (image.width == expected.width && image.height == expected.height &&
-            compareFrames(image, expected, frameTolerance).differing <= frameTolerance.pixels)
-            break;
-    } while (std::chrono::steady_clock::now() < deadline);
+        return image.width == expected.width && image.height == expected.height &&
+               compareFrames(image, expected, frameTolerance).differing <= frameTolerance.pixels;
+    });
     return image;
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace harness;
@@ -87,16 +86,17 @@ WindowManager::WindowManager(const VirtualDisplay& display)
     // ours, whose mapping is asked for again until it has.
     Display* x = display.connection();
     const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 16, 16, 0, 0, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool ready = false;
-    while (!ready && blackbox->running() && std::chrono::steady_clock::now() < deadline) {
-        XMapWindow(x, probe);
-        XFlush(x);
-        for (int i = 0; i < 10 && !ready; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ready = familyOf(x, probe).parent != DefaultRootWindow(x);
+    int looks = 0;
+    waitUntil(std::chrono::seconds(30), std::chrono::milliseconds(20), [&] {
+        if (!blackbox->running()) return true;
+        if (looks++ % 10 == 0) { // the mapping asked for again every ten looks
+            XMapWindow(x, probe);
+            XFlush(x);
         }
-    }
+        ready = familyOf(x, probe).parent != DefaultRootWindow(x);
+        return ready;
+    });
     XDestroyWindow(x, probe);
     XSync(x, False);
     if (!ready) throw std::runtime_error("blackbox did not start; its standard error:\n" + blackbox->err());
@@ -145,17 +145,7 @@ std::optional<Point> closeButton(Display* x, const Frame& frame)
 
 std::string visibleName(Display* x, Window window)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_VISIBLE_NAME", False), 0, 256, False,
-                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
-        data && format == 8)
-        name.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return name;
+    return windowProperty(x, window, "_NET_WM_VISIBLE_NAME", "UTF8_STRING", 8).value_or("");
 }
 
 void requestMaximize(Display* x, Window window)
