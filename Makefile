@@ -36,11 +36,13 @@ all: programs
 	@echo "make test runs the tests; make check the sanitized tests, valgrind and static analysis; make bench the benchmarks"
 	@echo "make clean removes the build folders; make fresh-check tries these commands in new Debian roots; make reference-frames redraws the tests' references"
 
-# Only what running needs: the programs, their data and the headless runner.
+# Only what running needs: the programs, their data, the headless runner and the display
+# probe; make run narrows it to what its run needs.
+programTargets = programs
 programs:
 	@$(deps) run
 	$(configure) $(withoutTests)
-	cmake --build $(BUILD) -j $(JOBS) --target programs
+	cmake --build $(BUILD) -j $(JOBS) --target $(programTargets)
 
 # Everything the build directory holds, the tests included.
 build:
@@ -49,7 +51,9 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 # With a display the program opens its window there (scripts/run-on-display.sh); without one
-# it runs headless and leaves a screenshot in the build directory.
+# it runs headless and leaves a screenshot in the build directory. Built for it: the program
+# and its data, and the headless runner, or on a display with SOFTWARE=1 the display probe.
+run: programTargets = $(PROGRAM) $(if $(DISPLAY),$(if $(SOFTWARE),display_probe),headless_run)
 run: programs
 ifdef DISPLAY
 	@bash scripts/run-on-display.sh $(BUILD) $(PROGRAM)

@@ -1,9 +1,7 @@
-// Scratch folders for a run's files, their data files and modes, and whole-file reads.
+// Scratch folders for a run's files and their modes, and whole-file reads.
 #include "temp_dir.h"
 
-#include "data_files.h"
 #include "file_modes.h"
-#include "program_paths.h"
 #include "scratch.h"
 
 #include <stdlib.h>
@@ -42,15 +40,6 @@ TempDir::TempDir(const char* prefix)
 }
 
 TempDir::~TempDir() { removeTree(dir); }
-
-void TempDir::copyData() const
-{
-    for (const char* file : dataFiles) {
-        makeFolders(dir, fs::path(file).parent_path());
-        fs::copy_file(sourceDir() / file, dir / file, fs::copy_options::overwrite_existing);
-        fs::permissions(dir / file, readableByAll);
-    }
-}
 
 void TempDir::write(const std::string& relative, const std::string& content) const
 {

@@ -15,7 +15,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return dir; }
-    // Copies the programs' data files from the source tree.
+    // Copies the programs' data files from the source tree (with its place, program_paths.cpp).
     void copyData() const;
     // Writes a file, making the folders it needs; what is made is open for all to read.
     void write(const std::string& relative, const std::string& content) const;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,7 +131,15 @@ Rgb Image::at(int column, int row) const
 
 bool Image::writePng(const fs::path& path) const
 {
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    // stb_image_write's own file output takes no notice of a write that fails (a full disk):
+    // the bytes go through a stream, which keeps the failure.
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const auto put = [](void* stream, void* bytes, int size) {
+        static_cast<std::ofstream*>(stream)->write(static_cast<const char*>(bytes), size);
+    };
+    const bool encoded = out && stbi_write_png_to_func(put, &out, width, height, 3, rgb.data(), width * 3) != 0;
+    out.close();
+    return encoded && !out.fail();
 }
 
 Image capture(Display* x, Window window)

@@ -12,6 +12,7 @@
 #include "running_program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -113,6 +114,45 @@ TEST(BuildFolder, AnEditOfEachDataFileReachesTheNextBuild)
     cmake(scratch.path(), buildData);
     for (const char* file : dataFiles)
         EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << "the copy of the edited " << file;
+}
+
+// What a build of each configuration gives, as the README has it, on a copy of the source tree
+// built as the README's CMake path builds it (the default target): without the tests,
+// everything that make run and that path use, the programs beside their data files, the
+// headless runner and the display probe; with the benchmarks added, the benchmarks. One build
+// folder serves both, the second configure adding to the first, as a user's would. The runner
+// then runs as make run runs it, on the programs that build made.
+TEST(BuildFolder, EachConfigurationGivesWhatTheReadmeSays)
+{
+    struct Configuration {
+        const char* option;
+        std::vector<const char*> executables;
+    };
+    const Configuration configurations[] = {
+        {"-DBUILD_TESTS=OFF", {"cube_scene", "cube_field", "headless_run", "display_probe"}},
+        {"-DBUILD_BENCHMARKS=ON", {"cubes_bench", "bare", "floor_frames"}},
+    };
+    const TempDir scratch;
+    const fs::path source = scratch.path() / "source";
+    // Without symbolic links, as the runner finds its own folder.
+    const fs::path build = fs::canonical(scratch.path()) / "build";
+    copySourceTree(sourceDir(), source);
+    for (const Configuration& configuration : configurations) {
+        SCOPED_TRACE(configuration.option);
+        cmake(scratch.path(), {"-S", source.string(), "-B", build.string(), "-G", BUILD_CMAKE_GENERATOR,
+                               std::string("-DCMAKE_MAKE_PROGRAM=") + BUILD_CMAKE_MAKE_PROGRAM, configuration.option});
+        if (HasFailure()) return;
+        cmake(scratch.path(), {"--build", build.string(), "-j", "2"});
+        if (HasFailure()) return;
+        for (const char* executable : configuration.executables)
+            EXPECT_EQ(access((build / executable).c_str(), X_OK), 0) << executable << " was not built";
+    }
+    for (const char* file : dataFiles)
+        EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << file << " is not beside the programs";
+
+    Process run(build / "headless_run", build, programEnvironment(nullptr, Driver::noDisplay));
+    EXPECT_EQ(run.wait(120s), 0) << run.err();
+    EXPECT_EQ(run.out(), "screenshot: " + (build / "cube_scene.png").string() + "\ncube_scene exit status: 0\n");
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // build's programs and data. Its standard output is the program's own output, then the
 // screenshot's path, then the program's exit status; the screenshot lies where that line
 // says and shows the program's picture; its standard error is the program's; its exit status
-// is the program's, also when the program cannot start.
+// is the program's, also when the program cannot start. And each other way a run can end,
+// with stand-ins for the program: no window, no end, no screenshot, a status of its own, a
+// copied build folder.
 #include "build_copy.h"
 #include "field_listing.h"
 #include "fixed_clock.h"
@@ -17,8 +19,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,27 @@ Said startedAlone(const BuildCopy& build, const std::string& program, Setting se
     return {alone.out(), alone.err()};
 }
 
+// As a user's shell passes it on: no display, nothing of make's own or of the variables
+// this make run is given, none of the runner's waits shortened.
+std::vector<std::string> userEnvironment()
+{
+    return without(programEnvironment(nullptr, Driver::noDisplay),
+                   {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "MAKEFILES=", "GNUMAKEFLAGS=", "BUILD=", "PROGRAM=",
+                    "VK_LOADER_DEBUG=", "HEADLESS_RUN_"});
+}
+
+// The runner of the copy, started by make run as a user runs it, its build step left out
+// (-o programs): what it would build is in the copy already. PROGRAM is given if `program` is.
+Process makeRun(const BuildCopy& build, const char* program, const std::vector<std::string>& environment)
+{
+    SpawnOptions options;
+    options.arguments = {"-s", "-o", "programs", "run", "BUILD=" + build.path().string()};
+    if (program) options.arguments.push_back(std::string("PROGRAM=") + program);
+    const fs::path make = installedProgram("make");
+    EXPECT_FALSE(make.empty()) << "no make on PATH";
+    return Process(make, sourceDir(), environment, options);
+}
+
 class HeadlessRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
@@ -77,11 +102,7 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     const std::string program = c.program ? c.program : "cube_scene";
     const BuildCopy build;
 
-    // As a user's shell passes it on: no display, nothing of make's own or of the variables
-    // this make run is given.
-    std::vector<std::string> environment = without(programEnvironment(nullptr, Driver::noDisplay),
-                                                   {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "MAKEFILES=",
-                                                    "GNUMAKEFLAGS=", "BUILD=", "PROGRAM=", "VK_LOADER_DEBUG="});
+    std::vector<std::string> environment = userEnvironment();
     // What the program is given besides, in the run and when started by itself.
     std::vector<std::string> extra;
     const TempDir commands;
@@ -102,20 +123,10 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     }
     environment.insert(environment.end(), extra.begin(), extra.end());
 
-    SpawnOptions options;
-    fs::path started = build.path() / "headless_run";
-    fs::path workDir = build.path();
-    if (c.viaMake) {
-        started = installedProgram("make");
-        ASSERT_FALSE(started.empty()) << "no make on PATH";
-        workDir = sourceDir();
-        // Its build step left out (-o programs): what it would build is in the copy already.
-        options.arguments = {"-s", "-o", "programs", "run", "BUILD=" + build.path().string()};
-        if (c.program) options.arguments.push_back(std::string("PROGRAM=") + c.program);
-    } else if (c.program) {
-        options.arguments = {c.program};
-    }
-    Process run(started, workDir, environment, options);
+    SpawnOptions direct;
+    if (c.program) direct.arguments = {c.program};
+    Process run = c.viaMake ? makeRun(build, c.program, environment)
+                            : Process(build.path() / "headless_run", build.path(), environment, direct);
     const std::optional<int> status = run.wait(180s);
     const fs::path screenshot = build.path() / (program + ".png");
 
@@ -152,5 +163,110 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeadlessRun,
                                            Case{"CubeField", "cube_field", true, Setting::quiet},
                                            Case{"CannotStartWithoutGlx", "cube_scene", false, Setting::noGlx}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What stands where the screenshot goes.
+enum class InTheWay {
+    nothing,
+    folder,
+    fullDisk, // a link to /dev/full, where every write fails as on a full disk
+};
+
+// Each way a headless run can end, through make run on a copy of the build, with a stand-in
+// for cube_scene where the case needs one: a script put in its place, the real program kept
+// beside it as cube_scene.real. Judged by the exact lines on each stream, in their order, and
+// the exact status; "{dir}" in a line is the copy's folder.
+struct Outcome {
+    const char* name;
+    const char* standIn; // the script in cube_scene's place; nullptr: the real program
+    InTheWay screenshot; // what stands where the screenshot goes
+    // The runner's waits for the window (HEADLESS_RUN_SHOW_MS) and for the end (HEADLESS_RUN_END_MS),
+    // shortened where the case sits them out; nullptr: the runner's own.
+    const char* showMs;
+    const char* endMs;
+    const char* out;
+    const char* err;
+    int status; // the runner's, which make's line of a failed recipe names (make itself ends with 2)
+};
+
+void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
+
+std::string inCopy(std::string text, const fs::path& dir)
+{
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
+        text.replace(at, 5, dir.string());
+    return text;
+}
+
+// make's line for a run recipe that ended with `status`, which names the Makefile's line of it.
+std::string runRecipeFailed(int status)
+{
+    std::istringstream makefile(readFile(sourceDir() / "Makefile"));
+    int number = 1;
+    for (std::string line; std::getline(makefile, line) && line.find("$(BUILD)/headless_run") == std::string::npos;)
+        ++number;
+    return "make: *** [Makefile:" + std::to_string(number) + ": run] Error " + std::to_string(status) + "\n";
+}
+
+class HeadlessRunOutcome : public ::testing::TestWithParam<Outcome> {};
+
+TEST_P(HeadlessRunOutcome, IsSaidOnItsStreamsInOrderAndInTheStatus)
+{
+    const Outcome& c = GetParam();
+    const BuildCopy build;
+    const fs::path program = build.path() / "cube_scene";
+    if (c.standIn) {
+        fs::rename(program, build.path() / "cube_scene.real");
+        std::ofstream(program) << c.standIn;
+        fs::permissions(program, openForAll);
+    }
+    const fs::path screenshot = build.path() / "cube_scene.png";
+    if (c.screenshot == InTheWay::folder) fs::create_directory(screenshot);
+    if (c.screenshot == InTheWay::fullDisk) fs::create_symlink("/dev/full", screenshot);
+
+    std::vector<std::string> environment = userEnvironment();
+    if (c.showMs) environment.push_back(std::string("HEADLESS_RUN_SHOW_MS=") + c.showMs);
+    if (c.endMs) environment.push_back(std::string("HEADLESS_RUN_END_MS=") + c.endMs);
+    Process run = makeRun(build, nullptr, environment);
+    const std::optional<int> status = run.wait(180s);
+
+    // make names the recipe that failed, with the runner's status, and ends with its own 2.
+    const std::string madeErr = c.status == 0 ? "" : runRecipeFailed(c.status);
+    EXPECT_EQ(run.out(), inCopy(c.out, build.path()));
+    EXPECT_EQ(run.err(), inCopy(c.err, build.path()) + madeErr);
+    EXPECT_EQ(status, c.status == 0 ? 0 : 2);
+}
+
+// The build folder the runner was built in holds the real cube_scene, which shows its window:
+// a runner that started the programs of that folder rather than those beside itself would
+// save a screenshot where the copy's stand-in shows none.
+const char* const startedBesideTheRunner = "#!/bin/sh\necho \"$0 started in $(pwd -P)\"\necho complaint >&2\nexit 4\n";
+// It tells when it has heard the runner say it showed no window, and never ends.
+const char* const neverShowsNorEnds =
+    "#!/bin/sh\necho started\n"
+    "until grep -qx 'cube_scene showed no window' /proc/$$/fd/2; do sleep 0.05; done\n"
+    "echo heard it\nexec sleep 600\n";
+// The real program, which shows its window and ends after Escape, its output put away since
+// it may outlast the runner; then the script stays.
+const char* const staysAfterEscape = "#!/bin/sh\n\"$0.real\" >/dev/null 2>&1\nexec sleep 600\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessRunOutcome,
+    ::testing::Values(
+        Outcome{"NeverShowsAWindowNorEnds", neverShowsNorEnds, InTheWay::nothing, "1000", "3000", "started\nheard it\n",
+                "cube_scene showed no window\ncube_scene did not exit\n", 1},
+        Outcome{"ShowsAWindowButStaysAfterEscape", staysAfterEscape, InTheWay::nothing, nullptr, "1000",
+                "screenshot: {dir}/cube_scene.png\n", "cube_scene did not exit after Escape\n", 1},
+        Outcome{"ScreenshotWhereAFolderStands", nullptr, InTheWay::folder, nullptr, nullptr,
+                "cube_scene exit status: 0\n", "could not save the screenshot as {dir}/cube_scene.png\n", 1},
+        Outcome{"ScreenshotOnAFullDisk", nullptr, InTheWay::fullDisk, nullptr, nullptr, "cube_scene exit status: 0\n",
+                "could not save the screenshot as {dir}/cube_scene.png\n", 1},
+        Outcome{"EndsWithAStatusOfItsOwn", "#!/bin/sh\n\"$0.real\"\nexit 3\n", InTheWay::nothing, nullptr, nullptr,
+                "screenshot: {dir}/cube_scene.png\ncube_scene exit status: 3\n", "", 3},
+        Outcome{"EndsAtOnceWithoutAWindow", "#!/bin/sh\nexit 0\n", InTheWay::nothing, nullptr, nullptr,
+                "cube_scene exit status: 0\n", "cube_scene showed no window\n", 1},
+        Outcome{"CopiedBuildFolder", startedBesideTheRunner, InTheWay::nothing, nullptr, nullptr,
+                "{dir}/cube_scene started in {dir}\ncube_scene exit status: 4\n",
+                "complaint\ncube_scene showed no window\n", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

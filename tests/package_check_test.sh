@@ -4,9 +4,9 @@
 # the packages that install-deps.sh installs for the configuration (but the compiler, CMake
 # and Ninja, and without the tests what only they run), and the commands that install them,
 # apt-get's line only where apt offers GLFW 3.4.
-#   package_check_test.sh CMAKE GENERATOR MAKE_PROGRAM C_COMPILER CXX_COMPILER
+#   package_check_test.sh CMAKE GENERATOR MAKE_PROGRAM CXX_COMPILER
 set -euo pipefail
-cmake=$1 generator=$2 makeProgram=$3 cc=$4 cxx=$5
+cmake=$1 generator=$2 makeProgram=$3 cxx=$4
 src=$(cd "$(dirname "$0")/.." && pwd)
 # /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
 dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
@@ -40,7 +40,7 @@ expect() {
   shift 4
   rm -rf "$dir/build"
   said=$(CANDIDATE=$candidate PATH="$dir/apt:$PATH" "$cmake" -S "$src" -B "$dir/build" -G "$generator" \
-    -DCMAKE_MAKE_PROGRAM="$makeProgram" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_MAKE_PROGRAM="$makeProgram" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_FIND_ROOT_PATH="$dir/nothing" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY "$@" 2>&1) || status=$?
