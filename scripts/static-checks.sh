@@ -79,5 +79,5 @@ cppcheck --project="$build/ours/compile_commands.json" "${depth[@]}" \
   --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
   --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
   --suppressions-list=scripts/cppcheck-suppressions.txt \
-  --template='{file}:{line}: {severity}: {message} [{id}]'
+  --template='{file}:{line}: {severity}: {message} [{id}]' || { echo "cppcheck: findings above"; exit 1; }
 echo "cppcheck: clean"
