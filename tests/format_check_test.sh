@@ -8,10 +8,7 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 . "$src/scripts/source-folders.sh"
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 
 tree=$dir/tree
 mkdir -p "$tree/scripts" "$dir/bin"
@@ -46,11 +43,7 @@ check() {
     cmp -s "$tree/$file" "$dir/before" || wrong+=("$file changed")
     rm "$tree/$file"
   done
-  if [ ${#wrong[@]} -eq 0 ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1))
-    printf 'FAILED: %s:\n' "$name"
-    printf '  %s\n' "${wrong[@]}"
-  fi
+  judged "$name" "${wrong[@]}"
 }
 
 check "a clean tree" 0 "clang-format: $sources files, clang-format 14.0.6
@@ -75,11 +68,7 @@ holding=$(cd "$src" && for folder in */; do
     -print -quit)" ] || echo "$folder"
 done | LC_ALL=C sort)
 listed=$(printf '%s\n' "${sourceFolders[@]}" | LC_ALL=C sort)
-if [ "$holding" = "$listed" ]; then passed=$((passed + 1)); else
-  failed=$((failed + 1))
-  echo "FAILED: the folders of C++ sources are not those of scripts/source-folders.sh:"
-  diff <(echo "$listed") <(echo "$holding") | sed -n 's/^</  listed, without sources:/p; s/^>/  not listed:/p'
-fi
+mapfile -t wrong < <(diff <(echo "$listed") <(echo "$holding") | sed -n 's/^</listed, without sources:/p; s/^>/not listed:/p')
+judged "the folders of C++ sources are those of scripts/source-folders.sh" "${wrong[@]}"
 
-echo "format.sh: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "format.sh"

@@ -3,15 +3,10 @@
 # passing run prints it and as a failing one would, and the release's verdict.
 set -euo pipefail
 . "$(dirname "$0")/../scripts/fresh-check-verdict.sh"
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 
 judge() { # NAME GOT WANTED
-  if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)) && printf 'FAILED: %s:\n  got:    %s\n  wanted: %s\n' "$1" "$2" "$3"
-  fi
+  if [ "$2" = "$3" ]; then judged "$1"; else judged "$1" "got:    $2" "wanted: $3"; fi
 }
 
 # step STEP STATUS OUTPUT WANTED: the step's verdict on OUTPUT with STATUS.
@@ -73,5 +68,4 @@ cube_scene exit status: 1" "FAILED (last line: cube_scene exit status: 1) (false
 judge "a release whose steps all passed" "$(releaseVerdict "")" pass
 judge "a release with failed steps" "$(releaseVerdict "make test, make check")" "FAIL (make test, make check)"
 
-echo "fresh-check verdicts: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "fresh-check verdicts"

@@ -7,10 +7,7 @@
 # lines as make shows them: its last on success, all of them when it fails.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 bash=$(command -v bash)
 
 mkdir "$dir/bin" "$dir/fuzz"
@@ -50,11 +47,7 @@ check() {
   [ "$(<"$dir/calls")" = "$calls" ] || wrong+=("called:" "$(<"$dir/calls")" "not:" "$calls")
   for line; do grep -qxF -- "$line" <<<"$got" || wrong+=("not shown: $line"); done
   [ ${#wrong[@]} -eq 0 ] || wrong+=("printed:" "$got")
-  if [ ${#wrong[@]} -eq 0 ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1))
-    printf 'FAILED: %s:\n' "$name"
-    printf '  %s\n' "${wrong[@]}"
-  fi
+  judged "$name" "${wrong[@]}"
 }
 
 check "the replay passes: its last line, then the fuzzer" 0 0 no "$configured
@@ -64,5 +57,4 @@ check "the replay fails: all its lines, no fuzzer, a failure" 1 0 yes "$configur
 check "the fuzzer fails after the replay: a failure" 0 1 yes "$configured
 $fuzzed"
 
-echo "make fuzz: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "make fuzz"

@@ -7,10 +7,7 @@
 # needs the check set's tools.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 
 tree=$dir/tree
 mkdir -p "$tree/scripts" "$tree/viewer" "$tree/fuzz" "$tree/vendor"
@@ -63,11 +60,7 @@ check() {
   [ -z "$finding" ] || grep -qF -- "$finding" <<<"$got" || wrong+=("no line with: $finding")
   [ ${#wrong[@]} -eq 0 ] || wrong+=("printed:" "$got")
   [ -z "$file" ] || cp "$dir/${file//\//-}" "$tree/$file"
-  if [ ${#wrong[@]} -eq 0 ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1))
-    printf 'FAILED: %s:\n' "$name"
-    printf '  %s\n' "${wrong[@]}"
-  fi
+  judged "$name" "${wrong[@]}"
 }
 
 check "clean, the finding outside our folders not reported" 0 "cppcheck: clean" ""
@@ -81,5 +74,4 @@ check "a cppcheck finding" 1 "cppcheck: findings above" \
   "@TREE/viewer/ours.cpp:5: style: Variable 'value' is reassigned a value before the old one has been used." \
   viewer/ours.cpp "$cppcheckFinding"
 
-echo "static-checks.sh: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "static-checks.sh"

@@ -3,10 +3,7 @@
 # on canned logs as runs that pass write them and as runs that fail, or never happened, do.
 set -euo pipefail
 . "$(dirname "$0")/../scripts/umask-and-interrupt-verdict.sh"
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 log=$dir/run.log
 
 # check NAME ACTION LOG WANTED: the verdict on LOG for ACTION, as "LINE (true|false)"; @LOG in
@@ -15,9 +12,7 @@ check() {
   local got
   printf '%s\n' "$3" >"$log"
   got=$(runVerdict "run" "$log" 7 "$2") && got="$got (true)" || got="$got (false)"
-  if [ "$got" = "${4//@LOG/$log}" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)) && printf 'FAILED: %s:\n  got:    %s\n  wanted: %s\n' "$1" "$got" "${4//@LOG/$log}"
-  fi
+  if [ "$got" = "${4//@LOG/$log}" ]; then judged "$1"; else judged "$1" "got:    $got" "wanted: ${4//@LOG/$log}"; fi
 }
 
 nothingLeft='check: still running: 
@@ -85,5 +80,4 @@ check: of what the killed binary started, still running: cube_scene
 check: left in /tmp: " \
   "run: FAIL in 7 s: of what the killed binary started, still running: cube_scene; log: @LOG (false)"
 
-echo "umask-and-interrupt verdicts: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "umask-and-interrupt verdicts"
