@@ -85,6 +85,7 @@ void skipBytes(void* user, int n)
     if (reader.at > reader.file.size()) reader.pastEnd = true;
 }
 
+// cppcheck-suppress constParameterPointer ; stbi_io_callbacks fixes the type, as for the two above
 int atEnd(void* user)
 {
     const Reader& reader = *static_cast<const Reader*>(user);
