@@ -39,7 +39,7 @@ std::size_t rowsOf(const Info& info)
     return info.height < 0 ? 0 - static_cast<std::size_t>(info.height) : static_cast<std::size_t>(info.height);
 }
 
-// ---- whether the decoder reads past the end ----
+// ---- whether the decoder reads past the end, or gives the file up ----
 
 // The file as stb_image's callbacks serve it, noting whether the decoder asks for a byte past
 // its end. The decoder refills a buffer of its own (the one the first read fills) with what
@@ -93,16 +93,20 @@ int atEnd(void* user)
 }
 
 // Whether decoding `file` (at its own channel count, which is safe for every kind that
-// comes here) reads past its end; `filler` bytes past it are enough for the decoder to end.
-bool readsPastEnd(const std::string& file, std::size_t filler)
+// comes here) reads past its end, or ends without a picture: a decoder that gives the file
+// up itself bears out decodePicture's refusal too, as Debian 13's (2.30) does at run-length
+// data that Debian 12's would read on past the end. `filler` bytes past the end are enough
+// for the decoder to end.
+bool readsPastEndOrGivesUp(const std::string& file, std::size_t filler)
 {
     Reader reader{file, filler};
     const stbi_io_callbacks callbacks{readBytes, skipBytes, atEnd};
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_image_free(stbi_load_16_from_callbacks(&callbacks, &reader, &width, &height, &channels, 0));
-    return reader.pastEnd;
+    stbi_us* const picture = stbi_load_16_from_callbacks(&callbacks, &reader, &width, &height, &channels, 0);
+    stbi_image_free(picture);
+    return reader.pastEnd || !picture;
 }
 
 // ---- PGM and PPM ----
@@ -138,8 +142,8 @@ bool netpbmNumberOverflows(std::string_view file)
 
 // A PGM or PPM refused for its header or samples: a number the decoder cannot hold, or one it
 // refuses (a largest sample value beyond 65535, a side beyond its largest), or samples that
-// the file lacks, the decoder reading past its end for them. A picture without pixels,
-// which decodePicture refuses either way, bears it out too.
+// the file lacks, the decoder reading past its end for them (or giving the file up). A
+// picture without pixels, which decodePicture refuses either way, bears it out too.
 bool netpbmBorneOut(const std::string& file)
 {
     if (netpbmNumberOverflows(file)) return true;
@@ -150,13 +154,13 @@ bool netpbmBorneOut(const std::string& file)
     if (pixels >= file.size()) return true; // more samples than the file has bytes
     const bool sixteenBits = stbi_is_16_bit_from_memory(bytesOf(file), static_cast<int>(file.size()));
     const std::size_t samples = pixels * static_cast<std::size_t>(info.channels) * (sixteenBits ? 2 : 1);
-    return samples >= file.size() || readsPastEnd(file, samples);
+    return samples >= file.size() || readsPastEndOrGivesUp(file, samples);
 }
 
 // ---- Radiance ----
 
-// A Radiance file refused as incomplete, within the limit: the decoder reads past its end.
-// Enough filler is at most what the decoder reads for a picture of the size: each of a row's
+// A Radiance file refused as incomplete, within the limit: the decoder reads past its end, or
+// gives the file up. Enough filler is at most what the decoder reads for a picture of the size: each of a row's
 // four channels in runs and dumps of one pixel, two bytes each, after its four bytes of header.
 bool radianceBorneOut(const std::string& file, std::size_t pixelLimit)
 {
@@ -164,7 +168,7 @@ bool radianceBorneOut(const std::string& file, std::size_t pixelLimit)
     if (!info.found || info.width <= 0) return false;
     const auto width = static_cast<std::size_t>(info.width);
     if (width * rowsOf(info) > pixelLimit) return false;
-    return readsPastEnd(file, rowsOf(info) * (8 * width + 4));
+    return readsPastEndOrGivesUp(file, rowsOf(info) * (8 * width + 4));
 }
 
 // ---- JPEG ----
