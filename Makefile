@@ -99,8 +99,11 @@ memcheck: build
 	cd $(BUILD) && { GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 ./memcheck_test & \
 	  GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 ./memcheck_test; second=$$?; wait $$! && exit $$second; }
 
+# First the script's own test, on a tree of a few lines with planted findings: it needs the
+# same tools, which make test does not install.
 static-checks:
 	@$(deps) check
+	@bash tests/static_checks_test.sh
 	JOBS=$(JOBS) bash scripts/static-checks.sh $(ANALYSIS_BUILD)
 
 # clang-format over our C++ sources (scripts/format.sh): the check first, as it takes seconds.

@@ -5,12 +5,14 @@
 // which is then read as the shader reads its sources (openDataFile on a stream set to throw,
 // then the bounded readDataFile) and as the texture is read (readDataFile) and decoded
 // (decodePicture). Each read must end as the kind of file calls for, and the decoding as
-// stb_image itself decodes the file, unless decodePicture turns the file away before it
-// is decoded for a reason of its own (refusalBeforeDecoding); the sanitizers and the
-// fuzzer's time and memory limits judge the rest. The seed replay (seed_replay.cpp) calls
+// stb_image itself decodes the file; where decodePicture turns the file away before it is
+// decoded (refusalBeforeDecoding), stb_image must bear out the reason (refusal_check.h), so
+// that a guard that refuses a file the decoder reads soundly fails here. The sanitizers and
+// the fuzzer's time and memory limits judge the rest. The seed replay (seed_replay.cpp) calls
 // this entry point too, and compares its verdict on each seed's picture with the seed's.
 #include "data_reading.h"
 #include "picture.h"
+#include "refusal_check.h"
 #include "verdicts.h"
 
 #include <stb_image.h>
@@ -135,18 +137,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
 
-    // A file turned away before it is decoded is not given to the decoder here either:
-    // one that the decoder would go wrong on, one larger than the limit, and one whose
-    // picture's size stbi_info does not find, which is the decoder's own verdict. (Its
-    // stbi_load may then set aside and fill the room that the header claims before it finds
-    // the file wanting: 1.6 GB for a Softimage PIC of 20000 x 20000 pixels, which stbi_info
-    // calls too large.)
+    // A file turned away before it is decoded is not given to stbi_load here either: one
+    // that the decoder would go wrong on, one larger than the limit, and one whose picture's
+    // size stbi_info does not find, which is the decoder's own verdict. (Its stbi_load may
+    // then set aside and fill the room that the header claims before it finds the file
+    // wanting: 1.6 GB for a Softimage PIC of 20000 x 20000 pixels, which stbi_info calls too
+    // large.) The decoder is asked about the refusal where that is safe.
     const Refusal refusal = refusalBeforeDecoding(file, pixelLimit);
     const std::optional<Picture> picture = decodePicture(file, pixelLimit);
-    if (refusal == Refusal::none || refusal == Refusal::noPixels) {
+    if (refusal == Refusal::none || refusal == Refusal::noPixels)
         expect(decoderAgrees(file, picture), "decodePicture and stb_image disagree");
-    } else {
+    if (refusal != Refusal::none) {
         expect(!picture, "a file turned away before decoding decoded");
+        expect(refusalBorneOut(refusal, file, pixelLimit),
+               (refusalVerdict(refusal) + ", which stb_image does not bear out").c_str());
     }
     // The verdict reads every pixel of the picture.
     if (picture) {

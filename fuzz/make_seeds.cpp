@@ -203,6 +203,10 @@ void addRadiance(std::vector<Seed>& seeds)
                      nearly("hdr-rle-then-flat", mixed, 12, seedHeight, rgbaPixels(pattern, 3), 3, 1)});
     seeds.push_back({"hdr-rle-then-flat-cut-short", mixed.substr(0, mixed.size() - 1),
                      refusalVerdict(Refusal::radianceIncomplete)});
+    // A scanline whose run-length data starts with a count of 0 and ends with the file: Debian
+    // 12's decoder reads on past the end, Debian 13's gives the file up.
+    seeds.push_back({"hdr-rle-zero-count-cut-short", dumps.substr(0, dataStart(dumps)) + std::string("\2\2\0\10\0", 5),
+                     refusalVerdict(Refusal::radianceIncomplete)});
     // Made by stb_image_write; Debian 12's decoder looped forever on it.
     const std::string written = encoded(Format::radiance, 8, 6, 3, patternPixels(8, 6, 3));
     seeds.push_back({"hdr-rle-cut-short", written.substr(0, written.size() - 3),

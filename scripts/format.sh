@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# clang-format (the layout in .clang-format) over our own C++ sources, not the generated glad
-# loader, which lives in the build directories. `check` names each file that differs from
+# clang-format (the layout in .clang-format) over our own C++ sources, those of the folders
+# that source-folders.sh names, not the generated glad loader, which lives in the build
+# directories. `check` names each file that differs from
 # the format, with its first line that does, and fails if any does; `apply` rewrites those
 # files in place. The sources are found in the folders themselves, so a tree that is not a
 # git clone is checked too, and a new file before it is added.
@@ -12,8 +13,8 @@ mode=${1:-}
 command -v clang-format >/dev/null ||
   { echo "clang-format: not installed; bash scripts/install-deps.sh format installs it"; exit 1; }
 
-folders=(viewer cube_scene cube_field harness in_process picture_files tests bench tools fuzz sanitizer)
-mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \
+. scripts/source-folders.sh
+mapfile -t files < <(find "${sourceFolders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \
   -o -name '*.c' \) | LC_ALL=C sort)
 version=$(clang-format --version)
 version=${version##*version }

@@ -11,6 +11,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/debian-archive.sh"
+. "$here/fresh-check-verdict.sh"
 top=$(git -C "$here" rev-parse --show-toplevel)
 [ $# -gt 0 ] || set -- bookworm trixie
 releases=("$@")
@@ -79,23 +80,19 @@ inRoot() {
 # Writes RELEASE's line to its .result file; everything else goes to its log.
 checkRelease() {
   local release=$1 root=$work/$1 log=$logs/$1.log start=$SECONDS t m before after
-  local times="" failed="" verdict
+  local times="" failed="" output=$work/$1.output
   installedCount() { inRoot "$root" "dpkg-query -W -f='\${db:Status-Abbrev}\n' | grep -c '^ii'"; }
-  step() {  # NAME COMMAND...: runs it, notes its status, seconds and the packages it installed
-    local status=0
+  # NAME COMMAND...: runs it, its output into the log as it comes, judges it by its status and
+  # output (fresh-check-verdict.sh), notes its seconds and the packages it installed.
+  step() {
+    local status verdict
     t=$SECONDS
     before=$(installedCount 2>/dev/null || echo 0)
     echo "=== fresh-check: $1"
-    "${@:2}" || status=$?
-    if [ "$status" -eq 0 ]; then
-      echo "=== $1: ok"
-      times="$times; $1: ok"
-    else
-      echo "=== $1: FAILED (status $status)"
-      failed="$failed, $1"
-      times="$times; $1: FAILED (status $status)"
-    fi
-    times="$times, $((SECONDS - t)) s"
+    { status=0 && "${@:2}" 2>&1 || status=$?; echo "$status" >"$output.status"; } | tee "$output"
+    verdict=$(stepVerdict "$1" "$(<"$output.status")" "$output") || failed="$failed, $1"
+    echo "=== $1: $verdict"
+    times="$times; $1: $verdict, $((SECONDS - t)) s"
     after=$(installedCount 2>/dev/null || echo 0)
     [ "$before" -eq 0 ] || [ "$after" -eq "$before" ] || times="$times, $((after - before)) packages"
   }
@@ -111,30 +108,27 @@ checkRelease() {
     if [ -z "$failed" ]; then
       step 'make run' inRoot "$root" 'cd /root/cubes && make run'
       # A bare make builds (nothing left to do here) and names the other targets.
-      step make inRoot "$root" 'cd /root/cubes && make | tee /tmp/make.out && grep -q "^make: built cube_scene and cube_field in build/; make run shows one" /tmp/make.out &&
-        grep -q "^make clean removes the build folders; make fresh-check" /tmp/make.out && test -x build/cube_scene -a -x build/cube_field'
-      # A display that is gone: make run says so, and that the headless run is a way out.
-      step 'make run, display gone' inRoot "$root" 'cd /root/cubes && ! DISPLAY=:77 make run 2>/tmp/err && cat /tmp/err &&
-        grep -qx "make run: the display :77 cannot be opened; without DISPLAY (make run DISPLAY=) cube_scene runs headless" /tmp/err'
-      step 'make run PROGRAM=cube_field' inRoot "$root" 'cd /root/cubes && make run PROGRAM=cube_field | tee /tmp/run.out &&
-        test "$(tail -n 1 /tmp/run.out)" = "cube_field exit status: 0" -a -s build/cube_field.png'
+      step make inRoot "$root" 'cd /root/cubes && make && test -x build/cube_scene -a -x build/cube_field'
+      # A display that is gone: make run says so on standard error, the one stream kept, and
+      # that the headless run is a way out.
+      step 'make run, display gone' inRoot "$root" 'cd /root/cubes && DISPLAY=:77 make run 2>&1 >/dev/null'
+      step 'make run PROGRAM=cube_field' inRoot "$root" 'cd /root/cubes && make run PROGRAM=cube_field &&
+        test -s build/cube_field.png'
       step 'make test' inRoot "$root" 'cd /root/cubes && make test'
       step 'make bench' inRoot "$root" 'cd /root/cubes && make bench'
       step 'make check' inRoot "$root" 'cd /root/cubes && make check'
-      # Every build folder those made goes, and nothing else of the clone.
+      # Every build folder those made goes, and nothing else of the clone: what is left is said.
       step 'make clean' inRoot "$root" 'cd /root/cubes && ls -d build build-sanitize build-analysis build-bench build-fuzz &&
-        make clean && left=$(ls -d build* 2>/dev/null || true) && test -z "$left" && test -z "$(git status --porcelain --ignored)"'
+        make clean && echo "left after make clean:$({ ls -d build* 2>/dev/null; git status --porcelain --ignored; } |
+        sed "s/^/ /" | tr -d "\n")"'
       # The README's CMake commands, with make as the generator; without a display the program
-      # says so, and the headless runner of that build shows it.
+      # says so, between two marks, and the headless runner of that build shows it.
       step 'cmake' inRoot "$root" 'cd /root/cubes && cmake -S . -B build && cmake --build build -j "$(nproc)" && cd build &&
-        { ./cube_scene >/tmp/direct.out 2>&1; test $? -eq 1; } && cat /tmp/direct.out &&
-        test "$(cat /tmp/direct.out)" = "could not initialise GLFW: X11: The DISPLAY environment variable is missing" &&
-        ./headless_run cube_scene | tee /tmp/run.out && test "$(tail -n 1 /tmp/run.out)" = "cube_scene exit status: 0"'
+        echo "=== cube_scene without a display:" && { ./cube_scene; echo "=== status $?"; } && ./headless_run cube_scene'
       step ctest inRoot "$root" 'cd /root/cubes/build && ctest -j "$(nproc)" --output-on-failure'
     fi
   } >"$log" 2>&1 </dev/null
-  if [ -z "$failed" ]; then verdict=pass; else verdict="FAIL (${failed#, })"; fi
-  echo "$release: $verdict in $((SECONDS - start)) s (${times#; }); log: $log" >"$logs/$release.result"
+  echo "$release: $(releaseVerdict "${failed#, }") in $((SECONDS - start)) s (${times#; }); log: $log" >"$logs/$release.result"
 }
 
 rm -f "$logs"/*.result

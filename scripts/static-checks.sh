@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# clang-tidy (checks in .clang-tidy) and cppcheck over our own sources, not the generated
-# glad loader; any finding fails. Usage: static-checks.sh [build directory for the analysis]
+# clang-tidy (checks in .clang-tidy) and cppcheck over our own sources (the folders that
+# source-folders.sh names), not the generated glad loader; any finding fails.
+#   bash scripts/static-checks.sh [build directory for the analysis]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-analysis}
@@ -18,7 +19,9 @@ cmake -S fuzz -B "$build/fuzz-project" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPO
 # hold with a compile database), whose length tells how far clang-tidy is: the main
 # build's, then the fuzz build's for the files only it compiles, as it compiles them. Not
 # fuzz/stb_image.cpp, which is stb_image's decoder compiled from its header.
-ours="^$PWD/(viewer|cube_scene|cube_field|tools|harness|in_process|picture_files|tests|bench|sanitizer|fuzz)/"
+. scripts/source-folders.sh
+folders=$(IFS='|' && echo "${sourceFolders[*]}")
+ours="^$PWD/($folders)/"
 files=$(python3 - "$build" "$ours" <<'PY'
 import json, os, re, sys
 build, ours = sys.argv[1], re.compile(sys.argv[2])
@@ -56,11 +59,12 @@ progress() {
 echo "clang-tidy: $files files on $jobs cores"
 started=$SECONDS
 # run-clang-tidy prints each file's command line when it is done with the file (unbuffered,
-# so as it happens). -Wno-unknown-warning-option: clang does not know some GCC-only warning
-# flags in the database.
+# so as it happens). The header filter, our folders', is given here rather than in
+# .clang-tidy, so that the one list above says it. -Wno-unknown-warning-option: clang does
+# not know some GCC-only warning flags in the database.
 tidy=$(command -v clang-tidy)
 PYTHONUNBUFFERED=1 run-clang-tidy -quiet -clang-tidy-binary "$tidy" -p "$build/ours" -j "$jobs" \
-  -extra-arg=-Wno-unknown-warning-option 2>&1 | progress "$tidy " "$build/clang-tidy.log" ||
+  -header-filter "/($folders)/" -extra-arg=-Wno-unknown-warning-option 2>&1 | progress "$tidy " "$build/clang-tidy.log" ||
   { grep -E '(warning|error):' "$build/clang-tidy.log"; echo "clang-tidy: findings above"; exit 1; }
 echo "clang-tidy: clean"
 
@@ -75,5 +79,5 @@ cppcheck --project="$build/ours/compile_commands.json" "${depth[@]}" \
   --library=googletest --library=opengl --library=posix --std=c++17 -j "$jobs" --quiet \
   --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
   --suppressions-list=scripts/cppcheck-suppressions.txt \
-  --template='{file}:{line}: {severity}: {message} [{id}]'
+  --template='{file}:{line}: {severity}: {message} [{id}]' || { echo "cppcheck: findings above"; exit 1; }
 echo "cppcheck: clean"
