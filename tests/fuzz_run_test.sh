@@ -41,7 +41,7 @@ check() {
   if [ "$replay" = 0 ]; then echo "as its verdict says"; else echo "picture 2x2 01, where its verdict is: picture 1x1 00"; fi \
     >"$dir/replay-verdict"
   got=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u GNUMAKEFLAGS PATH="$dir/bin:$PATH" \
-    make -C "$src" --no-print-directory fuzz deps=: JOBS=2 FUZZ_BUILD="$dir/fuzz" FUZZ_SECONDS=3 2>&1) || status=$?
+    make -C "$src" --no-print-directory fuzz deps=: CMAKE_FLAGS= JOBS=2 FUZZ_BUILD="$dir/fuzz" FUZZ_SECONDS=3 2>&1) || status=$?
   if [ "$fails" = yes ]; then [ "$status" != 0 ] || wrong+=("make fuzz ended 0"); else
     [ "$status" = 0 ] || wrong+=("make fuzz ended $status"); fi
   [ "$(<"$dir/calls")" = "$calls" ] || wrong+=("called:" "$(<"$dir/calls")" "not:" "$calls")
