@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -53,19 +55,27 @@ struct Replay {
 }
 
 // The seed through the entry point in a child process, so that a seed that crashes it or
-// never ends ends only the child, and is named.
+// never ends ends only the child, and is named. The child works in a folder of its own,
+// removed here however it ended, since one that crashes leaves its files behind.
 Replay replayInChild(const std::string& seed, std::chrono::seconds timeLimit)
 {
+    std::string folder = (fs::current_path() / "replay-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return {false, std::string("no folder for the replay: ") + std::strerror(errno)};
     int ends[2];
-    if (pipe(ends) != 0) return {false, std::string("no pipe for the replay: ") + std::strerror(errno)};
+    if (pipe(ends) != 0) {
+        fs::remove(folder);
+        return {false, std::string("no pipe for the replay: ") + std::strerror(errno)};
+    }
     const pid_t child = fork();
     if (child < 0) {
         close(ends[0]);
         close(ends[1]);
+        fs::remove(folder);
         return {false, std::string("no child process for the replay: ") + std::strerror(errno)};
     }
     if (child == 0) {
         close(ends[0]);
+        if (chdir(folder.c_str()) != 0) _exit(3);
         replayHere(seed, ends[1]);
     }
     close(ends[1]);
@@ -93,6 +103,8 @@ Replay replayInChild(const std::string& seed, std::chrono::seconds timeLimit)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
     if (!ended) return {false, "no verdict after " + std::to_string(timeLimit.count()) + " s, the replay stopped"};
     if (WIFSIGNALED(status)) return {false, std::string("crashed the replay (") + strsignal(WTERMSIG(status)) + ")"};
     if (WEXITSTATUS(status) != 0)

@@ -12,10 +12,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,10 +30,15 @@ std::string verdict;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     verdict.assign(reinterpret_cast<const char*>(data), size);
+    // A file of this process's own in the working directory while the input is tried, as the
+    // fuzz target keeps the input's files there, removed unless the entry point never returns.
+    const std::string input = "input-" + std::to_string(getpid());
+    std::ofstream(input) << verdict;
     if (verdict == "crash") std::abort();
     if (verdict == "hang")
         for (;;) pause();
     if (verdict == "report") _exit(1);
+    fs::remove(input);
     return 0;
 }
 
@@ -56,8 +65,15 @@ TEST_P(SeedReplay, NamesAndCountsEachSeedThatFails)
     for (const auto& [name, content] : c.seeds) work.write("corpus/" + name, content);
     work.write("seed_verdicts.txt", c.verdicts);
     std::ostringstream printed;
+    // Replayed from a folder of its own, which the replay must leave as it found it however
+    // its seeds end.
+    const harness::TempDir replayedFrom;
+    const fs::path before = fs::current_path();
+    fs::current_path(replayedFrom.path());
     const int failures =
         replaySeeds(work.path() / "corpus", work.path() / "seed_verdicts.txt", printed, std::chrono::seconds(2));
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(replayedFrom.path())) << "the replay left files where it ran";
 
     std::string wanted = c.printed;
     for (const char* file : {"corpus", "seed_verdicts.txt"}) {
