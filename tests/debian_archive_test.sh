@@ -4,10 +4,7 @@
 # install), one-line (a debootstrap root), and the entries it must pass over.
 set -euo pipefail
 . "$(dirname "$0")/../scripts/debian-archive.sh"
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 
 # expect NAME WANTED (a URI, or "none"), then FILE CONTENT pairs relative to the apt folder.
 expect() {
@@ -16,9 +13,7 @@ expect() {
   rm -rf "$dir/apt" && mkdir -p "$dir/apt/sources.list.d"
   while [ $# -gt 0 ]; do printf '%s' "$2" >"$dir/apt/$1"; shift 2; done
   got=$(debianArchive bookworm "$dir/apt") || got=none
-  if [ "$got" = "$wanted" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAILED: $name: wanted $wanted, got $got"
-  fi
+  if [ "$got" = "$wanted" ]; then judged "$name"; else judged "$name" "wanted $wanted, got $got"; fi
 }
 
 # family NAME WANTED [CONTENT]: debianFamily of a system whose /etc/os-release holds CONTENT,
@@ -28,9 +23,7 @@ family() {
   rm -rf "$dir/root" && mkdir -p "$dir/root/etc"
   [ $# -lt 3 ] || printf '%s' "$3" >"$dir/root/etc/os-release"
   got=$(debianFamily "$dir/root")
-  if [ "$got" = "$wanted" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAILED: $name: wanted $wanted, got $got"
-  fi
+  if [ "$got" = "$wanted" ]; then judged "$name"; else judged "$name" "wanted $wanted, got $got"; fi
 }
 
 family "Debian 12 as installed" debian12 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"
@@ -166,5 +159,4 @@ Components: main
 
 expect "no sources at all" none
 
-echo "debianFamily and debianArchive: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "debianFamily and debianArchive"

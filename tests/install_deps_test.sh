@@ -6,10 +6,7 @@
 # judged by the lines printed, the status, the calls logged and the apt files written.
 set -euo pipefail
 scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 bash=$(command -v bash)
 
 # What the script runs besides the stand-ins; nothing else of this machine is on its PATH.
@@ -164,11 +161,7 @@ check() {
       "$pin") [ "$(<"$case/root/etc/apt/$f")" = "$glfwPin" ] || wrong+=("$f:" "$(<"$case/root/etc/apt/$f")") ;;
     esac
   done
-  if [ ${#wrong[@]} -eq 0 ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1))
-    printf 'FAILED: %s:\n' "$name"
-    printf '  %s\n' "${wrong[@]}"
-  fi
+  judged "$name" "${wrong[@]}"
 }
 
 debian='dpkg-query dpkg apt-cache apt-get id'
@@ -253,5 +246,4 @@ check "Debian 12 with the pin of before, as a user with neither root nor sudo: s
 id -u"
 check "no set named: the usage" set="" status=2 out="usage: install-deps.sh run|test|bench|format|check"
 
-echo "install-deps.sh: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "install-deps.sh"

@@ -8,10 +8,7 @@
 set -euo pipefail
 cmake=$1 generator=$2 makeProgram=$3 cxx=$4
 src=$(cd "$(dirname "$0")/.." && pwd)
-# /tmp where TMPDIR names no usable folder, as the compiler and the harness fall back.
-dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp)
-trap 'rm -rf "$dir"' EXIT
-passed=0 failed=0
+. "$(dirname "$0")/support/shell_cases.sh"
 
 # install-deps.sh's packages for SET, as it names them all where there is no os-release and no
 # package tool of Debian's.
@@ -63,11 +60,7 @@ expect() {
   [ "$text" = "$wanted" ] || wrong+=("said: $text" "not:  $wanted")
   [ "$(words <<<"$missing")" = "$(listed "$set" | words | grep -vxF -f <(words <<<"$unnamed"))" ] ||
     wrong+=("named: $(words <<<"$missing" | tr '\n' ' ')" "install-deps.sh $set but $unnamed: $(listed "$set" | words | grep -vxF -f <(words <<<"$unnamed") | tr '\n' ' ')")
-  if [ ${#wrong[@]} -eq 0 ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1))
-    printf 'FAILED: %s:\n' "$name"
-    printf '  %s\n' "${wrong[@]}"
-  fi
+  judged "$name" "${wrong[@]}"
 }
 
 tools="g++ cmake ninja-build"
@@ -78,5 +71,4 @@ expect "the benchmarks without the tests, apt offering GLFW 3.4" bench 3.4-3 "$t
   -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=ON
 expect "the programs alone, apt offering no GLFW" run "" "$tools $forTests" -DBUILD_TESTS=OFF
 
-echo "package check: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally "package check"
