@@ -24,7 +24,8 @@ run=(
 # blackbox: a real window manager that draws frames with title bars, close and maximise
 # buttons and resize grips, for the tests of the window as it shows one; 6 packages on Debian
 # 12, 7 on 13, beyond the rest of these.
-test=(libgtest-dev zlib1g-dev faketime blackbox)
+# Google Benchmark, since the tests build the benchmarks' configuration too, in a copy.
+test=(libgtest-dev zlib1g-dev faketime blackbox libbenchmark-dev)
 bench=(libbenchmark-dev)
 # clang and its sanitizer runtimes with libFuzzer, for the fuzz target: the release's own
 # version of each (14 on Debian 12, 19 on Debian 13).
@@ -36,7 +37,7 @@ case ${1:-} in
   test) packages=("${run[@]}" "${test[@]}") ;;
   bench) packages=("${run[@]}" "${bench[@]}") ;;
   format) packages=("${format[@]}") ;;
-  check) packages=("${run[@]}" "${test[@]}" "${bench[@]}" "${analysis[@]}" "${format[@]}") ;;
+  check) packages=("${run[@]}" "${test[@]}" "${analysis[@]}" "${format[@]}") ;;
   *) echo "usage: install-deps.sh run|test|bench|format|check"; exit 2 ;;
 esac
 
