@@ -2,8 +2,8 @@
 # Tries the README's commands as a newcomer would: in a minimal Debian root (debootstrap
 # minbase plus g++, cmake, make, git) per release, on a clone of this checkout's HEAD in root's
 # home there, as root with a clean environment: `make run`, a bare `make`, `make run` with a
-# display that is gone, `make run PROGRAM=cube_field`, `make test`, `make bench`, `make check`,
-# `make clean`, and then CMake by hand into the emptied build/ (configure, build, the program
+# display that is gone, `make run PROGRAM=cube_field`, `make test`, `make bench`,
+# `make bench-instructions`, `make check`, `make clean`, and then CMake by hand into the emptied build/ (configure, build, the program
 # started where there is no display, the headless runner, ctest). The releases run side by
 # side. Prints one line per release, with each step's status, seconds and the packages it
 # installed. Needs root; downloads several hundred packages, so CI does not run it.
@@ -116,6 +116,7 @@ checkRelease() {
         test -s build/cube_field.png'
       step 'make test' inRoot "$root" 'cd /root/cubes && make test'
       step 'make bench' inRoot "$root" 'cd /root/cubes && make bench'
+      step 'make bench-instructions' inRoot "$root" 'cd /root/cubes && make bench-instructions'
       step 'make check' inRoot "$root" 'cd /root/cubes && make check'
       # Every build folder those made goes, and nothing else of the clone: what is left is said.
       step 'make clean' inRoot "$root" 'cd /root/cubes && ls -d build build-sanitize build-analysis build-bench build-fuzz &&

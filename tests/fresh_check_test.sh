@@ -17,7 +17,7 @@ step() {
   judge "$1, status $2: $(head -n 1 <<<"$3")" "$got" "$4"
 }
 
-for name in debootstrap clone 'make run' 'make test' 'make bench' 'make check' ctest; do
+for name in debootstrap clone 'make run' 'make test' 'make bench' 'make bench-instructions' 'make check' ctest; do
   step "$name" 0 "100% tests passed, 0 tests failed out of 197" "ok (true)"
   step "$name" 2 "make: *** [Makefile:57: test] Error 8" "FAILED (status 2) (false)"
 done
