@@ -22,8 +22,8 @@ run=(
   libxinerama-dev libxrandr-dev xvfb mesa-vulkan-drivers libgl1-mesa-dri
 )
 # blackbox: a real window manager that draws frames with title bars, close and maximise
-# buttons and resize grips, for the tests of the window as it shows one; 6 packages on Debian
-# 12, 7 on 13, beyond the rest of these.
+# buttons and resize grips, for the tests of the window as it shows one, in a few packages
+# (docs/measurements.md counts them).
 # Google Benchmark, since the tests build the benchmarks' configuration too, in a copy.
 test=(libgtest-dev zlib1g-dev faketime blackbox libbenchmark-dev)
 bench=(libbenchmark-dev)
