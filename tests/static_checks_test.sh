@@ -1,13 +1,70 @@
 #!/usr/bin/env bash
-# scripts/static-checks.sh, with the real clang-tidy and cppcheck, on a tree of a few lines: the
-# script, our list of source folders, .clang-tidy and the cppcheck suppressions, a main project
-# and a fuzz project each building one clean source of ours, and a source outside our folders
-# with a finding, which is not ours to report. Each case plants a finding and is judged by the
-# status, the verdict line and the finding's own line. make static-checks runs it first, as it
-# needs the check set's tools.
+# scripts/static-checks.sh on a tree of a few lines: the script, our list of source folders,
+# .clang-tidy and the cppcheck suppressions, a main project and a fuzz project each building
+# one clean source of ours, and a source outside our folders with a finding, which is not ours
+# to report. Each case plants a finding and is judged by the status, the verdict line and the
+# finding's own line. make static-checks runs it with the real clang-tidy and cppcheck, first;
+# make test, which installs neither, with --stand-ins: small stand-ins of ours for clang-tidy,
+# run-clang-tidy, cppcheck and clang++, which find the two planted findings as the real tools
+# do, in the files the compile database and the header filter give them, and end as they do.
+#   static_checks_test.sh [--stand-ins]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/support/shell_cases.sh"
+
+if [ "${1:-}" = --stand-ins ]; then
+  mkdir "$dir/bin"
+  export PATH="$dir/bin:$PATH"
+  printf '#!/bin/sh\nexit 0\n' >"$dir/bin/clang-tidy"
+  # The fuzz project is configured with clang++; g++ serves for its one plain source.
+  printf '#!/bin/sh\nexec g++ "$@"\n' >"$dir/bin/clang++"
+  # run-clang-tidy -p DIR -clang-tidy-binary TIDY [-header-filter REGEX] ...: each file of
+  # DIR's database, and each header it includes that REGEX finds, searched for a function whose
+  # name has an underscore; each file's command line printed once it is done, as
+  # run-clang-tidy does; status 1 with a finding.
+  cat >"$dir/bin/run-clang-tidy" <<'EOF'
+#!/usr/bin/env python3
+import json, os, re, sys
+args = sys.argv[1:]
+value = lambda name: args[args.index(name) + 1]
+tidy, found = value("-clang-tidy-binary"), False
+headers = re.compile(value("-header-filter")) if "-header-filter" in args else None
+def search(path):
+    global found
+    for number, line in enumerate(open(path), 1):
+        named = re.match(r"int ([A-Za-z]+_[A-Za-z_]+)\(", line)
+        if named:
+            print(f"{path}:{number}:5: error: invalid case style for function '{named.group(1)}' [readability-identifier-naming]")
+            found = True
+for entry in json.load(open(os.path.join(value("-p"), "compile_commands.json"))):
+    search(entry["file"])
+    for line in open(entry["file"]):
+        included = re.match(r'#include "(.*)"', line)
+        header = included and os.path.join(os.path.dirname(entry["file"]), included.group(1))
+        if header and os.path.exists(header) and headers and headers.search(header):
+            search(header)
+    print(f"{tidy} -p={value('-p')} {entry['file']}")
+sys.exit(1 if found else 0)
+EOF
+  # cppcheck --project=DATABASE ... --error-exitcode=N: each file of the database searched for
+  # a variable given a value twice; with one, status N, or 0 where no --error-exitcode says.
+  cat >"$dir/bin/cppcheck" <<'EOF'
+#!/usr/bin/env python3
+import json, sys
+options = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--") and "=" in a)
+if "--help" in sys.argv:
+    sys.exit(0)
+found = False
+for entry in json.load(open(options["project"])):
+    lines = open(entry["file"]).read().split("\n")
+    for number in range(1, len(lines)):
+        if lines[number - 1].strip() == "value = 1;" and lines[number].strip() == "value = 2;":
+            print(f"{entry['file']}:{number + 1}: style: Variable 'value' is reassigned a value before the old one has been used. [redundantAssignment]")
+            found = True
+sys.exit(int(options.get("error-exitcode", 0)) if found else 0)
+EOF
+  chmod +x "$dir/bin/"*
+fi
 
 tree=$dir/tree
 mkdir -p "$tree/scripts" "$tree/viewer" "$tree/fuzz" "$tree/vendor"
