@@ -98,18 +98,23 @@ expect "one-line: security, source, third-party and other components come first"
 deb [arch=amd64 signed-by=/usr/share/keyrings/vendor.gpg] https://vendor.example/debian bookworm main
 deb https://tools.example/debian bookworm stable
 deb http://security.example/debian-security bookworm-security main
-deb-src http://mirror.example/debian bookworm main
+deb-src http://src.example/debian bookworm main
 deb http://mirror.example/debian trixie main
   deb [ arch=amd64 ]  http://mirror.example/debian  bookworm  contrib main
 '
 
-expect "deb822: disabled, source-only and third-party stanzas first; folded fields; no final blank line" \
+expect "deb822: disabled, source-only, third-party and other components' stanzas first; folded fields; no final blank line" \
   http://mirror.example/debian \
   sources.list.d/a.sources 'Types: deb
 URIs: http://disabled.example/debian
 Suites: bookworm
 Components: main
 Enabled: no
+
+Types: deb
+URIs: http://firmware.example/debian
+Suites: bookworm
+Components: contrib non-free-firmware
 
 Types: deb-src
 URIs: http://src.example/debian
