@@ -2,7 +2,8 @@
 # scripts/format.sh check on a scratch tree of its own: the script, our list of source folders
 # and .clang-format, a clean source in each listed folder, and a misformatted one planted per
 # case. clang-format is a stand-in that lays a file out by taking the blanks off its line ends,
-# so that the planted file's third line is the one that differs. Each case is judged by the
+# so that the planted file's third line is the one that differs, and fails on a file named
+# broken.cpp. Each case is judged by the
 # exact lines printed, the status, and the planted files' bytes, which a check leaves as they
 # were. And the list itself holds every folder of this tree that has C++ sources.
 set -euo pipefail
@@ -21,6 +22,7 @@ cat >"$dir/bin/clang-format" <<'EOF'
 #!/usr/bin/env bash
 [ "$1" != --version ] || { echo "Debian clang-format version 14.0.6"; exit 0; }
 [ "$1" = --style=file ] || exit 3
+[[ ${*: -1} != */broken.cpp ]] || { echo "clang-format: cannot read ${*: -1}" >&2; exit 1; }
 if [ "$2" = -i ]; then sed -i 's/[[:blank:]]*$//' "$3"; else sed 's/[[:blank:]]*$//' "$2"; fi
 EOF
 chmod +x "$dir/bin/clang-format"
@@ -58,6 +60,9 @@ tests/planted.cpp:3: differs from the format in .clang-format
 viewer/planted.cpp:3: differs from the format in .clang-format
 clang-format: 2 files differ: tests/planted.cpp viewer/planted.cpp; make format rewrites them" \
   viewer/planted.cpp tests/planted.cpp
+check "clang-format failing on a source: the check stops there" 1 "clang-format: $((sources + 1)) files, clang-format 14.0.6
+clang-format: cannot read tests/broken.cpp
+clang-format: failed on tests/broken.cpp" tests/broken.cpp
 
 # The folders of this tree that hold C++ sources are the list's: build folders aside, those
 # that .gitignore names (build*) and any other that CMake built in.
