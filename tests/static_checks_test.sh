@@ -49,7 +49,8 @@ for entry in json.load(open(os.path.join(value("-p"), "compile_commands.json")))
 sys.exit(1 if found else 0)
 EOF
   # cppcheck --project=DATABASE ... --error-exitcode=N: each file of the database searched for
-  # a variable given a value twice; with one, status N, or 0 where no --error-exitcode says.
+  # a variable given a value twice, passed over with --inline-suppr where the line above the
+  # second says so; with one, status N, or 0 where no --error-exitcode says.
   cat >"$dir/bin/cppcheck" <<'EOF'
 #!/usr/bin/env python3
 import json, sys
@@ -59,8 +60,11 @@ if "--help" in sys.argv:
 found = False
 for entry in json.load(open(options["project"])):
     lines = open(entry["file"]).read().split("\n")
-    for number in range(1, len(lines)):
-        if lines[number - 1].strip() == "value = 1;" and lines[number].strip() == "value = 2;":
+    for number in range(2, len(lines)):
+        suppressed = lines[number - 1].strip().startswith("// cppcheck-suppress redundantAssignment")
+        if lines[number].strip() != "value = 2;" or lines[number - 1 - suppressed].strip() != "value = 1;":
+            continue
+        if not (suppressed and "--inline-suppr" in sys.argv):
             print(f"{entry['file']}:{number + 1}: style: Variable 'value' is reassigned a value before the old one has been used. [redundantAssignment]")
             found = True
 sys.exit(int(options.get("error-exitcode", 0)) if found else 0)
@@ -105,6 +109,14 @@ cppcheckFinding='int twice(int value)
     value = 2;
     return value;
 }'
+# The same, suppressed in the code, as the one exception of a kind is.
+suppressedFinding='int twice(int value)
+{
+    value = 1;
+    // cppcheck-suppress redundantAssignment ; the reason of this one line
+    value = 2;
+    return value;
+}'
 
 # check NAME STATUS VERDICT FINDING [FILE LINES]: static-checks.sh with FILE (of the tree) made
 # of its first line and LINES, judged by its status, its last line and a line of its output
@@ -134,5 +146,6 @@ check "a clang-tidy finding in a source that only the fuzz project builds" 1 "cl
 check "a cppcheck finding" 1 "cppcheck: findings above" \
   "@TREE/viewer/ours.cpp:5: style: Variable 'value' is reassigned a value before the old one has been used." \
   viewer/ours.cpp "$cppcheckFinding"
+check "a cppcheck finding suppressed on the line above it" 0 "cppcheck: clean" "" viewer/ours.cpp "$suppressedFinding"
 
 tally "static-checks.sh"
