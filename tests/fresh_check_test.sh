@@ -64,6 +64,8 @@ could not initialise GLFW: X11: The DISPLAY environment variable is missing
 === status 0) (false)"
 step cmake 0 "$direct
 cube_scene exit status: 1" "FAILED (last line: cube_scene exit status: 1) (false)"
+step cmake 0 "screenshot: /root/cubes/build/cube_scene.png
+cube_scene exit status: 0" "FAILED (cube_scene without a display said: nothing) (false)"
 
 judge "a release whose steps all passed" "$(releaseVerdict "")" pass
 judge "a release with failed steps" "$(releaseVerdict "make test, make check")" "FAIL (make test, make check)"
