@@ -5,8 +5,9 @@
 # so that the planted file's third line is the one that differs, and fails on a file named
 # broken.cpp. Each case is judged by the
 # exact lines printed, the status, and the planted files' bytes, which a check leaves as they
-# were. Then make format-check, which runs the same check after installing its packages. And
-# the list itself holds every folder of this tree that has C++ sources.
+# were. Then make format-check, which runs the same check after installing its packages; and
+# format.sh apply, which lays out the misformatted file alone. And the list itself holds every
+# folder of this tree that has C++ sources.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 . "$src/scripts/source-folders.sh"
@@ -83,6 +84,16 @@ cmp -s "$tree/$planted" "$dir/before" || wrong+=("$planted changed")
   wrong+=("installed: $(cat "$dir/installed" 2>/dev/null), not: install-deps.sh format")
 [ ${#wrong[@]} -eq 0 ] || wrong+=("printed:" "$got")
 judged "make format-check on a misformatted header: fails, names it, leaves it as it was" "${wrong[@]}"
+
+# format.sh apply on the same file: it alone rewritten, as the format has it.
+got=$(cd / && PATH="$dir/bin:$PATH" bash "$tree/scripts/format.sh" apply 2>&1) && status=0 || status=$?
+wrong=()
+[ "$status" = 0 ] || wrong+=("status $status, not 0")
+[ "$got" = "clang-format: $((sources + 1)) files, clang-format 14.0.6
+clang-format: formatted $planted
+clang-format: 1 files formatted" ] || wrong+=("printed:" "$got")
+[ "$(cat "$tree/$planted")" = "$(printf 'int a;\nint b;\nint c;\nint d;\n')" ] || wrong+=("$planted:" "$(cat "$tree/$planted")")
+judged "format.sh apply: the misformatted file laid out, and named" "${wrong[@]}"
 rm "$tree/$planted"
 
 # The folders of this tree that hold C++ sources are the list's: build folders aside, those
