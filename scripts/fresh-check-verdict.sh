@@ -1,9 +1,24 @@
 # The verdicts of fresh-check.sh: each step's, from its status and what it printed (standard
 # output and error together, as they came), and each release's, from the steps that failed;
-# apart, so that tests/fresh_check_test.sh can try them on canned output.
+# apart, so that tests/fresh_check_test.sh can try them on canned output, and the run of a
+# step that they are taken from, on commands that print it.
 #   . scripts/fresh-check-verdict.sh
+#   judgedStep NAME OUTPUT-FILE COMMAND...   runs COMMAND, what it prints passed on as it
+#                                         comes and kept in OUTPUT-FILE; then prints
+#                                         "=== NAME: VERDICT" and keeps VERDICT in
+#                                         OUTPUT-FILE.verdict; false if the step failed
 #   stepVerdict NAME STATUS OUTPUT-FILE   prints "ok", true; or "FAILED (what was wrong)", false
 #   releaseVerdict FAILED-STEPS           prints "pass", or "FAIL (FAILED-STEPS)"
+
+judgedStep() {
+  local name=$1 out=$2 status
+  shift 2
+  { status=0 && "$@" 2>&1 || status=$?; echo "$status" >"$out.status"; } | tee "$out"
+  status=0
+  stepVerdict "$name" "$(<"$out.status")" "$out" >"$out.verdict" || status=1
+  echo "=== $name: $(<"$out.verdict")"
+  return "$status"
+}
 
 stepVerdict() {
   local name=$1 status=$2 out=$3 last wrong=() direct

@@ -85,14 +85,11 @@ checkRelease() {
   # NAME COMMAND...: runs it, its output into the log as it comes, judges it by its status and
   # output (fresh-check-verdict.sh), notes its seconds and the packages it installed.
   step() {
-    local status verdict
     t=$SECONDS
     before=$(installedCount 2>/dev/null || echo 0)
     echo "=== fresh-check: $1"
-    { status=0 && "${@:2}" 2>&1 || status=$?; echo "$status" >"$output.status"; } | tee "$output"
-    verdict=$(stepVerdict "$1" "$(<"$output.status")" "$output") || failed="$failed, $1"
-    echo "=== $1: $verdict"
-    times="$times; $1: $verdict, $((SECONDS - t)) s"
+    judgedStep "$1" "$output" "${@:2}" || failed="$failed, $1"
+    times="$times; $1: $(<"$output.verdict"), $((SECONDS - t)) s"
     after=$(installedCount 2>/dev/null || echo 0)
     [ "$before" -eq 0 ] || [ "$after" -eq "$before" ] || times="$times, $((after - before)) packages"
   }

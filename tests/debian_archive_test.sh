@@ -16,12 +16,13 @@ expect() {
   if [ "$got" = "$wanted" ]; then judged "$name"; else judged "$name" "wanted $wanted, got $got"; fi
 }
 
-# family NAME WANTED [CONTENT]: debianFamily of a system whose /etc/os-release holds CONTENT,
-# or of one without.
+# family NAME WANTED [CONTENT [USR-LIB-CONTENT]]: debianFamily of a system whose /etc/os-release
+# holds CONTENT, or of one without; and /usr/lib/os-release USR-LIB-CONTENT, if given.
 family() {
   local name=$1 wanted=$2 got
-  rm -rf "$dir/root" && mkdir -p "$dir/root/etc"
+  rm -rf "$dir/root" && mkdir -p "$dir/root/etc" "$dir/root/usr/lib"
   [ $# -lt 3 ] || printf '%s' "$3" >"$dir/root/etc/os-release"
+  [ $# -lt 4 ] || printf '%s' "$4" >"$dir/root/usr/lib/os-release"
   got=$(debianFamily "$dir/root")
   if [ "$got" = "$wanted" ]; then judged "$name"; else judged "$name" "wanted $wanted, got $got"; fi
 }
@@ -74,6 +75,11 @@ ID=notdebian
 ID_LIKE="debianish ubuntu-like"
 '
 family "no os-release" other
+# /etc's, where there is one, overrides the vendor's in /usr/lib.
+family "Debian 12 in /etc, another system in /usr/lib" debian12 'ID=debian
+VERSION_CODENAME=bookworm
+' 'ID=fedora
+'
 
 expect "Debian 12 install: security archive first, main suite last with no final newline" \
   http://deb.example/debian \
@@ -98,18 +104,23 @@ expect "one-line: security, source, third-party and other components come first"
 deb [arch=amd64 signed-by=/usr/share/keyrings/vendor.gpg] https://vendor.example/debian bookworm main
 deb https://tools.example/debian bookworm stable
 deb http://security.example/debian-security bookworm-security main
-deb-src http://mirror.example/debian bookworm main
+deb-src http://src.example/debian bookworm main
 deb http://mirror.example/debian trixie main
   deb [ arch=amd64 ]  http://mirror.example/debian  bookworm  contrib main
 '
 
-expect "deb822: disabled, source-only and third-party stanzas first; folded fields; no final blank line" \
+expect "deb822: disabled, source-only, third-party and other components' stanzas first; folded fields; no final blank line" \
   http://mirror.example/debian \
   sources.list.d/a.sources 'Types: deb
 URIs: http://disabled.example/debian
 Suites: bookworm
 Components: main
 Enabled: no
+
+Types: deb
+URIs: http://firmware.example/debian
+Suites: bookworm
+Components: contrib non-free-firmware
 
 Types: deb-src
 URIs: http://src.example/debian

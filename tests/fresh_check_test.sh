@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fresh-check.sh's verdicts (scripts/fresh-check-verdict.sh) on canned output: each step as a
-# passing run prints it and as a failing one would, and the release's verdict.
+# passing run prints it and as a failing one would, and the release's verdict; and a step's
+# run, on commands that print such output and end with a status.
 set -euo pipefail
 . "$(dirname "$0")/../scripts/fresh-check-verdict.sh"
 . "$(dirname "$0")/support/shell_cases.sh"
@@ -64,6 +65,32 @@ could not initialise GLFW: X11: The DISPLAY environment variable is missing
 === status 0) (false)"
 step cmake 0 "$direct
 cube_scene exit status: 1" "FAILED (last line: cube_scene exit status: 1) (false)"
+step cmake 0 "screenshot: /root/cubes/build/cube_scene.png
+cube_scene exit status: 0" "FAILED (cube_scene without a display said: nothing) (false)"
+
+# ran STEP SCRIPT WANTED: judgedStep STEP on bash running SCRIPT, as "LINES (true|false)",
+# and what it kept of SCRIPT's output, which must be all of it, standard error too.
+ran() {
+  local got kept
+  got=$(judgedStep "$1" "$dir/ran" bash -c "$2") && got="$got (true)" || got="$got (false)"
+  kept=$(bash -c "$2" 2>&1) || true
+  judge "$1, run: $2" "$got
+$(<"$dir/ran.verdict")
+$(<"$dir/ran")" "$3
+$kept"
+}
+ran 'make test' 'echo "100% tests passed, 0 tests failed out of 197"' \
+  "100% tests passed, 0 tests failed out of 197
+=== make test: ok (true)
+ok"
+ran 'make test' 'echo "make: *** [Makefile:57: test] Error 8" >&2; exit 2' \
+  "make: *** [Makefile:57: test] Error 8
+=== make test: FAILED (status 2) (false)
+FAILED (status 2)"
+ran 'make run, display gone' "echo '$gone' >&2; exit 2" \
+  "$gone
+=== make run, display gone: ok (true)
+ok"
 
 judge "a release whose steps all passed" "$(releaseVerdict "")" pass
 judge "a release with failed steps" "$(releaseVerdict "make test, make check")" "FAIL (make test, make check)"

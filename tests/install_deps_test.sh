@@ -14,17 +14,18 @@ mkdir "$dir/tools" "$dir/standins"
 for tool in bash awk cat tee dirname; do ln -s "$(command -v "$tool")" "$dir/tools/$tool"; done
 
 # The stand-ins read and keep the case's state in $STATE: absent (the packages not installed),
-# glfw (the installed libglfw3-dev's version), candidate (the one apt offers, if any), uid, and
+# removed (those removed with their configuration files kept, which dpkg still lists), glfw (the installed libglfw3-dev's version), candidate (the one apt offers, if any), uid, and
 # sudo (0 when sudo -n lets the user in); each appends its call to $STATE/calls.
 standIn() { { echo "#!$bash"; cat; } >"$dir/standins/$1" && chmod +x "$dir/standins/$1"; }
 standIn dpkg-query <<'EOF'
 echo dpkg-query >>"$STATE/calls"
 shift 2 # -W -f=FORMAT
-absent=" $(<"$STATE/absent") " status=0
+absent=" $(<"$STATE/absent") " removed=" $(<"$STATE/removed") " status=0
 for package; do
   if [[ $absent == *" $package "* ]]; then
     echo "dpkg-query: no packages found matching $package" >&2
     status=1
+  elif [[ $removed == *" $package "* ]]; then echo "$package rc  1.0"
   elif [ "$package" = libglfw3-dev ]; then echo "$package ii  $(<"$STATE/glfw")"
   else echo "$package ii  1.0"; fi
 done
@@ -42,10 +43,12 @@ candidate=$(<"$STATE/candidate")
 [ -n "$candidate" ] || { echo "E: No packages found" >&2; exit 100; }
 printf 'Package: libglfw3-dev\nVersion: %s\n\n' "$candidate"
 EOF
-# install takes its packages off the absent list, libglfw3-dev at the candidate's version.
+# install takes its packages off the absent and removed lists, libglfw3-dev at the candidate's
+# version. Without DEBIAN_FRONTEND=noninteractive debconf could stop it with a question.
 standIn apt-get <<'EOF'
 echo "apt-get $*" >>"$STATE/calls"
-absent=" $(<"$STATE/absent") " packages=false
+[ "${DEBIAN_FRONTEND:-}" = noninteractive ] || { echo "apt-get: debconf may ask here" >&2; exit 1; }
+absent=" $(<"$STATE/absent") " removed=" $(<"$STATE/removed") " packages=false
 for word; do
   if [ "$word" = install ]; then packages=true
   elif $packages && [ "${word#-}" = "$word" ]; then
@@ -53,10 +56,10 @@ for word; do
       [ -n "$(<"$STATE/candidate")" ] || { echo "E: Unable to locate package $word" >&2; exit 100; }
       cat "$STATE/candidate" >"$STATE/glfw"
     fi
-    absent=${absent/ $word / }
+    absent=${absent/ $word / } removed=${removed/ $word / }
   fi
 done
-echo "$absent" >"$STATE/absent"
+echo "$absent" >"$STATE/absent" && echo "$removed" >"$STATE/removed"
 EOF
 standIn sudo <<'EOF'
 echo "sudo $*" >>"$STATE/calls"
@@ -109,14 +112,15 @@ pin=preferences.d/glfw-trixie
 #   system: os=etc|usr/lib (where os-release is) release=NAME (of osRelease) apt=SUITE (the
 #           machine's source) state=set-up|old-pin (the trixie source there, with this pin or
 #           the old one) tools=STAND-INS
-#   state:  set=run|test|format|"" uid=N sudo=0|1 absent=PACKAGES glfw=VERSION candidate=VERSION
+#   state:  set=run|test|format|"" uid=N sudo=0|1 absent=PACKAGES removed=PACKAGES glfw=VERSION
+#           candidate=VERSION
 check() {
-  local name=$1 kv os=etc release="" apt="" state="" tools="" set=run uid=0 sudo=1 absent="" glfw=3.4-3
+  local name=$1 kv os=etc release="" apt="" state="" tools="" set=run uid=0 sudo=1 absent="" removed="" glfw=3.4-3
   local candidate="" status=0 out="" calls="" wrote="" case=$dir/case got gotStatus gotErr changed f tool
   shift
   for kv; do
     case ${kv%%=*} in
-      os | release | apt | state | tools | set | uid | sudo | absent | glfw | candidate | status | out | calls | wrote) ;;
+      os | release | apt | state | tools | set | uid | sudo | absent | removed | glfw | candidate | status | out | calls | wrote) ;;
       *) echo "install_deps_test: $name: unknown key ${kv%%=*}"; exit 2 ;;
     esac
   done
@@ -130,7 +134,7 @@ check() {
     old-pin) echo "$trixieSource" >"$case/root/etc/apt/$src" && echo "$oldPin" >"$case/root/etc/apt/$pin" ;;
   esac
   for tool in $tools; do ln -s "$dir/standins/$tool" "$case/bin/$tool"; done
-  echo "$absent" >"$case/absent" && echo "$glfw" >"$case/glfw" && echo "$candidate" >"$case/candidate"
+  echo "$absent" >"$case/absent" && echo "$removed" >"$case/removed" && echo "$glfw" >"$case/glfw" && echo "$candidate" >"$case/candidate"
   echo "$uid" >"$case/uid" && echo "$sudo" >"$case/sudo" && : >"$case/calls"
   cp -a "$case/root/etc/apt" "$case/apt-before"
 
@@ -209,12 +213,16 @@ id -u"
 check "Debian 13 as root: from its own archive, no source or pin added" \
   release=debian13 apt=trixie tools="$debian" absent="libglfw3-dev libglm-dev" candidate=3.4-3 \
   calls="$(installedAsRoot libglfw3-dev libglm-dev)"
+check "Debian 13 as root, glm removed with its configuration kept: installed again" \
+  release=debian13 apt=trixie tools="$debian" removed=libglm-dev \
+  calls="$(installedAsRoot libglm-dev)"
 check "Debian 13, sudo asks a password with no terminal to type it: the apt-get line to run as root" \
-  release=debian13 apt=trixie tools="$debian sudo" uid=1000 absent=libglm-dev \
-  status=1 out="install-deps: missing: libglm-dev; as root run: apt-get install --no-install-recommends libglm-dev" \
+  release=debian13 apt=trixie tools="$debian sudo" uid=1000 absent="libglfw3-dev libglm-dev" candidate=3.4-3 \
+  status=1 out="install-deps: missing: libglfw3-dev (GLFW >= 3.4) libglm-dev; as root run: apt-get install --no-install-recommends libglfw3-dev libglm-dev" \
   calls="dpkg-query
 id -u
-sudo -n true"
+sudo -n true
+apt-cache show --no-all-versions libglfw3-dev"
 check "Linux Mint, of Debian's family by ID_LIKE alone, as root: from its own archive" \
   release=mint tools="$debian" absent=libglm-dev \
   calls="$(installedAsRoot libglm-dev)"
@@ -235,10 +243,19 @@ install-deps: GLFW 3.4 must come from elsewhere (a libglfw3-dev of 3.4 or later)
   calls="dpkg-query
 id -u
 apt-cache show --no-all-versions libglfw3-dev"
+check "a derivative whose apt has no libglfw3-dev, as a user with neither: apt-get's line, GLFW from elsewhere" \
+  release=mint tools="$debian" uid=1000 absent=libglfw3-dev \
+  status=1 out="install-deps: missing: libglfw3-dev (GLFW >= 3.4); as root run: apt-get install --no-install-recommends libglfw3-dev
+install-deps: GLFW 3.4 must come from elsewhere (a libglfw3-dev of 3.4 or later): apt here offers no libglfw3-dev, and install-deps.sh adds Debian 13's GLFW on Debian 12 only" \
+  calls="dpkg-query
+id -u
+apt-cache show --no-all-versions libglfw3-dev"
 check "Fedora, no package tools of Debian's: what is missing named, nothing run" \
   release=fedora set=format status=1 out="install-deps: not a Debian system; missing: clang-format"
 check "nothing missing on Debian 12 set up, as a user with neither root nor sudo: nothing run or written" \
   release=debian12 apt=bookworm state=set-up tools="dpkg-query dpkg" uid=1000 calls=dpkg-query
+check "nothing missing on Debian 12, GLFW 3.4 not from Debian 13, as a user with neither: nothing run or written" \
+  release=debian12 apt=bookworm tools="$debian" uid=1000 calls=dpkg-query
 check "Debian 12 with the pin of before, as a user with neither root nor sudo: said, and it goes on" \
   release=debian12 apt=bookworm state=old-pin tools="$debian" uid=1000 \
   out="install-deps: @ROOT/etc/apt/$pin lets every package of Debian 13 in, not GLFW alone; as root run: bash @SCRIPTS/install-deps.sh run" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The package check that configuring starts with, every look-up made to fail (all searches
-# rooted in a folder that does not exist) and apt-cache a stand-in: the message names exactly
+# rooted in a folder that holds only the CMake package of GLFW 3.3, Debian 12's) and apt-cache
+# a stand-in: the message names exactly
 # the packages that install-deps.sh installs for the configuration (but the compiler, CMake
 # and Ninja, and without the tests what only they run), and the commands that install them,
 # apt-get's line only where apt offers GLFW 3.4.
@@ -32,13 +33,24 @@ cat >"$dir/apt/apt-cache" <<'EOF'
 printf 'Package: libglfw3-dev\nVersion: %s\n\n' "$CANDIDATE"
 EOF
 chmod +x "$dir/apt/apt-cache"
+# GLFW 3.3 as Debian 12 installs it: too old, so libglfw3-dev is named.
+mkdir -p "$dir/glfw-3.3/usr/lib/cmake/glfw3"
+: >"$dir/glfw-3.3/usr/lib/cmake/glfw3/glfw3Config.cmake"
+cat >"$dir/glfw-3.3/usr/lib/cmake/glfw3/glfw3ConfigVersion.cmake" <<'EOF'
+set(PACKAGE_VERSION 3.3.8)
+if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)
+  set(PACKAGE_VERSION_COMPATIBLE FALSE)
+else()
+  set(PACKAGE_VERSION_COMPATIBLE TRUE)
+endif()
+EOF
 expect() {
   local name=$1 set=$2 candidate=$3 unnamed=$4 status=0 said text named missing wanted wrong=()
   shift 4
   rm -rf "$dir/build"
   said=$(CANDIDATE=$candidate PATH="$dir/apt:$PATH" "$cmake" -S "$src" -B "$dir/build" -G "$generator" \
     -DCMAKE_MAKE_PROGRAM="$makeProgram" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_FIND_ROOT_PATH="$dir/nothing" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=ONLY \
+    -DCMAKE_FIND_ROOT_PATH="$dir/glfw-3.3" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY "$@" 2>&1) || status=$?
   said=$(sed -n '/^CMake Error at CMakeLists.txt:[0-9]* (message):$/,/^-- Configuring incomplete/p' <<<"$said" | sed '1d;$d')
@@ -65,6 +77,8 @@ expect() {
 
 tools="g++ cmake ninja-build"
 expect "the tests built, apt offering GLFW 3.3" test 3.3.8-1 "$tools" -DBUILD_TESTS=ON
+# As the static checks configure: the tests' set covers the benchmarks' too.
+expect "the tests and the benchmarks built" test 3.4-3 "$tools" -DBUILD_TESTS=ON -DBUILD_BENCHMARKS=ON
 # Without the tests nothing runs the X server, the software driver or make.
 forTests="make xvfb mesa-vulkan-drivers libgl1-mesa-dri"
 expect "the benchmarks without the tests, apt offering GLFW 3.4" bench 3.4-3 "$tools $forTests" \

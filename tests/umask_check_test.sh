@@ -71,6 +71,11 @@ check "no test binary to kill" kill-one "check: make test started
 check: no test binary with a program under test seen before make test ended
 check: make test status 2
 $nothingLeft" "run: FAIL in 7 s: no test binary with a program under test to kill; log: @LOG (false)"
+check "kill -9 of a test binary, yet make test passed" kill-one "check: make test started
+check: killing shell_test (4242) with kill -9; it had started: Xvfb cube_scene 
+$passedAll
+check: make test status 0
+$nothingLeft" "run: FAIL in 7 s: make test passed with a test binary killed; log: @LOG (false)"
 check "kill -9 of a test binary, its program left running" kill-one "check: make test started
 check: killing shell_test (4242) with kill -9; it had started: Xvfb cube_scene 
 99% tests passed, 1 tests failed out of 201
