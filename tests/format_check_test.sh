@@ -3,9 +3,8 @@
 # and .clang-format, a clean source in each listed folder, and a misformatted one planted per
 # case. clang-format is a stand-in that lays a file out by taking the blanks off its line ends,
 # so that the planted file's third line is the one that differs, and fails on a file named
-# broken.cpp. Each case is judged by the
-# exact lines printed, the status, and the planted files' bytes, which a check leaves as they
-# were. Then make format-check, which runs the same check after installing its packages; and
+# broken.cpp. Each case is judged by the exact lines printed, the status, and the planted
+# files' bytes, which a check leaves as they were. Then make format-check, which runs the same check after installing its packages; and
 # format.sh apply, which lays out the misformatted file alone. And the list itself holds every
 # folder of this tree that has C++ sources.
 set -euo pipefail

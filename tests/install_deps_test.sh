@@ -14,8 +14,9 @@ mkdir "$dir/tools" "$dir/standins"
 for tool in bash awk cat tee dirname; do ln -s "$(command -v "$tool")" "$dir/tools/$tool"; done
 
 # The stand-ins read and keep the case's state in $STATE: absent (the packages not installed),
-# removed (those removed with their configuration files kept, which dpkg still lists), glfw (the installed libglfw3-dev's version), candidate (the one apt offers, if any), uid, and
-# sudo (0 when sudo -n lets the user in); each appends its call to $STATE/calls.
+# removed (those removed with their configuration files kept, which dpkg still lists), glfw (the
+# installed libglfw3-dev's version), candidate (the one apt offers, if any), uid, and sudo (0
+# when sudo -n lets the user in); each appends its call to $STATE/calls.
 standIn() { { echo "#!$bash"; cat; } >"$dir/standins/$1" && chmod +x "$dir/standins/$1"; }
 standIn dpkg-query <<'EOF'
 echo dpkg-query >>"$STATE/calls"

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The package check that configuring starts with, every look-up made to fail (all searches
 # rooted in a folder that holds only the CMake package of GLFW 3.3, Debian 12's) and apt-cache
-# a stand-in: the message names exactly
-# the packages that install-deps.sh installs for the configuration (but the compiler, CMake
-# and Ninja, and without the tests what only they run), and the commands that install them,
-# apt-get's line only where apt offers GLFW 3.4.
+# a stand-in: the message names exactly the packages that install-deps.sh installs for the
+# configuration (but the compiler, CMake and Ninja, and without the tests what only they run),
+# and the commands that install them, apt-get's line only where apt offers GLFW 3.4.
 #   package_check_test.sh CMAKE GENERATOR MAKE_PROGRAM CXX_COMPILER
 set -euo pipefail
 cmake=$1 generator=$2 makeProgram=$3 cxx=$4
