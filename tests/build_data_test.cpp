@@ -1,7 +1,8 @@
 // The data files the build puts beside the programs, which a user runs with (cd build &&
 // ./cube_scene): the programs started there draw their pictures from them, the copies are
 // the source tree's files, and an edit of any of those files reaches the build folder at the
-// next build (tried on a copy of the source tree, which other tests read meanwhile).
+// next build (tried on a copy of the source tree, which other tests read meanwhile). make run
+// in a new build folder builds what its run needs and runs it.
 #include "data_files.h"
 #include "field_listing.h"
 #include "fixed_clock.h"
@@ -9,6 +10,7 @@
 #include "frame_cases.h"
 #include "frame_verdict.h"
 #include "harness.h"
+#include "make_run.h"
 #include "running_program.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -154,5 +157,80 @@ TEST(BuildFolder, EachConfigurationGivesWhatTheReadmeSays)
     EXPECT_EQ(run.wait(120s), 0) << run.err();
     EXPECT_EQ(run.out(), "screenshot: " + (build / "cube_scene.png").string() + "\ncube_scene exit status: 0\n");
 }
+
+// make run in a build folder it makes, as in a new clone: it builds what its run needs, the
+// program with its data beside it and the runner (headless), or the probe (SOFTWARE=1), then
+// runs it. On a display where the program cannot start, so that the run ends by itself.
+struct FirstRun {
+    const char* name;
+    std::vector<std::string> screens;   // Xvfb's arguments for the display DISPLAY names
+    std::vector<std::string> arguments; // make run's besides BUILD
+    const char* outEnd;                 // how standard output ends, after CMake's lines; "{dir}": the build folder
+    const char* err;                    // all of standard error but make's line; "{display}": DISPLAY
+    int status; // the runner's, or on a display the script's, which make's line names (make ends with 2)
+};
+
+void PrintTo(const FirstRun& r, std::ostream* out) { *out << r.name; }
+
+class MakeRunInANewBuildFolder : public ::testing::TestWithParam<FirstRun> {};
+
+TEST_P(MakeRunInANewBuildFolder, BuildsWhatItsRunNeedsAndRunsIt)
+{
+    const FirstRun& r = GetParam();
+    const VirtualDisplay display(r.screens);
+    const TempDir scratch;
+    // Without symbolic links, as the runner finds its own folder.
+    const fs::path build = fs::canonical(scratch.path()) / "build";
+    std::vector<std::string> environment = usersShellEnvironment();
+    environment.push_back("DISPLAY=" + display.name());
+    // Its step that installs packages left out: no test installs any, and those of the tests,
+    // which make test installed, hold make run's.
+    std::vector<std::string> arguments = {"BUILD=" + build.string(), "JOBS=2", "deps=true"};
+    arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+    Process run = makeRun(arguments, environment);
+    const std::optional<int> status = run.wait(240s);
+
+    const std::string outEnd = filledIn(r.outEnd, "{dir}", build.string());
+    const std::string out = run.out();
+    EXPECT_TRUE(out.size() >= outEnd.size() && out.compare(out.size() - outEnd.size(), outEnd.size(), outEnd) == 0)
+        << "standard output does not end with:\n"
+        << outEnd << "standard output:\n"
+        << out;
+    const std::string madeErr = r.status == 0 ? "" : runRecipeFailed("bash scripts/run-on-display.sh", r.status);
+    EXPECT_EQ(run.err(), filledIn(r.err, "{display}", display.name()) + madeErr);
+    EXPECT_EQ(status, r.status == 0 ? 0 : 2);
+    for (const char* file : dataFiles)
+        EXPECT_TRUE(readFile(build / file) == readFile(sourceDir() / file)) << file << " is not beside the programs";
+}
+
+const char* const noGlxLine =
+    "could not create a window with an OpenGL 4.6 core context: GLX: GLX extension not found\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MakeRunInANewBuildFolder,
+    ::testing::Values(
+        // What the hints say: DISPLAY= on make's command line, DISPLAY naming a display.
+        FirstRun{"HeadlessAsTheHintsSay",
+                 {"-screen", "0", "1920x1080x24"},
+                 {"DISPLAY="},
+                 "screenshot: {dir}/cube_scene.png\ncube_scene exit status: 0\n",
+                 "",
+                 0},
+        FirstRun{"OnADisplayWithoutOpenGl46",
+                 {"-screen", "0", "1920x1080x24", "-extension", "GLX"},
+                 {},
+                 noGlxLine,
+                 "make run: the display {display} offers no OpenGL 4.6 core context; try: make run SOFTWARE=1\n",
+                 1},
+        // The probe's warning, and no hint of SOFTWARE=1, which the run has.
+        FirstRun{"SoftwareCubeFieldOnXineramaWithoutOpenGl",
+                 {"-screen", "0", "1920x1080x24", "-screen", "1", "1920x1080x24", "+xinerama", "-extension", "GLX"},
+                 {"SOFTWARE=1", "PROGRAM=cube_field"},
+                 noGlxLine,
+                 "make run: the display {display} joins 2 X screens with Xinerama, where Mesa's software driver shows "
+                 "no frame; use a display of depth 24 without Xinerama, or without DISPLAY (make run DISPLAY=) "
+                 "cube_field runs headless\n",
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,7 +4,7 @@
 // says and shows the program's picture; its standard error is the program's; its exit status
 // is the program's, also when the program cannot start. And each other way a run can end,
 // with stand-ins for the program: no window, no end, no screenshot, a status of its own, a
-// copied build folder.
+// copied build folder; and an X server that does not start.
 #include "build_copy.h"
 #include "field_listing.h"
 #include "fixed_clock.h"
@@ -12,17 +12,16 @@
 #include "frame_cases.h"
 #include "frame_verdict.h"
 #include "harness.h"
+#include "make_run.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,25 +72,13 @@ Said startedAlone(const BuildCopy& build, const std::string& program, Setting se
     return {alone.out(), alone.err()};
 }
 
-// As a user's shell passes it on: no display, nothing of make's own or of the variables
-// this make run is given, none of the runner's waits shortened.
-std::vector<std::string> userEnvironment()
-{
-    return without(programEnvironment(nullptr, Driver::noDisplay),
-                   {"MAKEFLAGS=", "MFLAGS=", "MAKELEVEL=", "MAKEFILES=", "GNUMAKEFLAGS=", "BUILD=", "PROGRAM=",
-                    "VK_LOADER_DEBUG=", "HEADLESS_RUN_"});
-}
-
 // The runner of the copy, started by make run as a user runs it, its build step left out
 // (-o programs): what it would build is in the copy already. PROGRAM is given if `program` is.
-Process makeRun(const BuildCopy& build, const char* program, const std::vector<std::string>& environment)
+Process makeRunOnCopy(const BuildCopy& build, const char* program, const std::vector<std::string>& environment)
 {
-    SpawnOptions options;
-    options.arguments = {"-s", "-o", "programs", "run", "BUILD=" + build.path().string()};
-    if (program) options.arguments.push_back(std::string("PROGRAM=") + program);
-    const fs::path make = installedProgram("make");
-    EXPECT_FALSE(make.empty()) << "no make on PATH";
-    return Process(make, sourceDir(), environment, options);
+    std::vector<std::string> arguments = {"-o", "programs", "BUILD=" + build.path().string()};
+    if (program) arguments.push_back(std::string("PROGRAM=") + program);
+    return makeRun(arguments, environment);
 }
 
 class HeadlessRun : public ::testing::TestWithParam<Case> {};
@@ -102,18 +89,15 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
     const std::string program = c.program ? c.program : "cube_scene";
     const BuildCopy build;
 
-    std::vector<std::string> environment = userEnvironment();
+    std::vector<std::string> environment = usersShellEnvironment();
     // What the program is given besides, in the run and when started by itself.
     std::vector<std::string> extra;
     const TempDir commands;
     if (c.setting == Setting::noGlx) {
         // The Xvfb the runner finds first on PATH, the real one without its GLX extension.
-        commands.write("Xvfb", "#!/bin/sh\nexec '" + installedProgram("Xvfb").string() + "' \"$@\" -extension GLX\n");
-        fs::permissions(commands.path() / "Xvfb", openForAll);
-        const auto path = std::find_if(environment.begin(), environment.end(),
-                                       [](const std::string& e) { return e.rfind("PATH=", 0) == 0; });
-        ASSERT_NE(path, environment.end());
-        *path = "PATH=" + commands.path().string() + ":" + path->substr(5);
+        putFirstOnPath(environment, commands, "Xvfb",
+                       "#!/bin/sh\nexec '" + installedProgram("Xvfb").string() + "' \"$@\" -extension GLX\n");
+        if (HasFatalFailure()) return;
     } else {
         // The programs' clocks stopped, so that the screenshot is the reference's frame; make,
         // its shell, the runner and Xvfb keep the true clock their timeouts count by.
@@ -125,7 +109,7 @@ TEST_P(HeadlessRun, PrintsTheProgramsOutputThenTheScreenshotThenItsStatus)
 
     SpawnOptions direct;
     if (c.program) direct.arguments = {c.program};
-    Process run = c.viaMake ? makeRun(build, c.program, environment)
+    Process run = c.viaMake ? makeRunOnCopy(build, c.program, environment)
                             : Process(build.path() / "headless_run", build.path(), environment, direct);
     const std::optional<int> status = run.wait(180s);
     const fs::path screenshot = build.path() / (program + ".png");
@@ -185,27 +169,11 @@ struct Outcome {
     const char* endMs;
     const char* out;
     const char* err;
-    int status; // the runner's, which make's line of a failed recipe names (make itself ends with 2)
+    int status;       // the runner's, which make's line of a failed recipe names (make itself ends with 2)
+    const char* xvfb; // a script first on PATH as Xvfb; nullptr: the real one
 };
 
 void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
-
-std::string inCopy(std::string text, const fs::path& dir)
-{
-    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
-        text.replace(at, 5, dir.string());
-    return text;
-}
-
-// make's line for a run recipe that ended with `status`, which names the Makefile's line of it.
-std::string runRecipeFailed(int status)
-{
-    std::istringstream makefile(readFile(sourceDir() / "Makefile"));
-    int number = 1;
-    for (std::string line; std::getline(makefile, line) && line.find("$(BUILD)/headless_run") == std::string::npos;)
-        ++number;
-    return "make: *** [Makefile:" + std::to_string(number) + ": run] Error " + std::to_string(status) + "\n";
-}
 
 class HeadlessRunOutcome : public ::testing::TestWithParam<Outcome> {};
 
@@ -223,16 +191,19 @@ TEST_P(HeadlessRunOutcome, IsSaidOnItsStreamsInOrderAndInTheStatus)
     if (c.screenshot == InTheWay::folder) fs::create_directory(screenshot);
     if (c.screenshot == InTheWay::fullDisk) fs::create_symlink("/dev/full", screenshot);
 
-    std::vector<std::string> environment = userEnvironment();
+    std::vector<std::string> environment = usersShellEnvironment();
+    const TempDir commands;
+    if (c.xvfb) putFirstOnPath(environment, commands, "Xvfb", c.xvfb);
+    if (HasFatalFailure()) return;
     if (c.showMs) environment.push_back(std::string("HEADLESS_RUN_SHOW_MS=") + c.showMs);
     if (c.endMs) environment.push_back(std::string("HEADLESS_RUN_END_MS=") + c.endMs);
-    Process run = makeRun(build, nullptr, environment);
+    Process run = makeRunOnCopy(build, nullptr, environment);
     const std::optional<int> status = run.wait(180s);
 
     // make names the recipe that failed, with the runner's status, and ends with its own 2.
-    const std::string madeErr = c.status == 0 ? "" : runRecipeFailed(c.status);
-    EXPECT_EQ(run.out(), inCopy(c.out, build.path()));
-    EXPECT_EQ(run.err(), inCopy(c.err, build.path()) + madeErr);
+    const std::string madeErr = c.status == 0 ? "" : runRecipeFailed("$(BUILD)/headless_run", c.status);
+    EXPECT_EQ(run.out(), filledIn(c.out, "{dir}", build.path().string()));
+    EXPECT_EQ(run.err(), filledIn(c.err, "{dir}", build.path().string()) + madeErr);
     EXPECT_EQ(status, c.status == 0 ? 0 : 2);
 }
 
@@ -248,25 +219,29 @@ const char* const neverShowsNorEnds =
 // The real program, which shows its window and ends after Escape, its output put away since
 // it may outlast the runner; then the script stays.
 const char* const staysAfterEscape = "#!/bin/sh\n\"$0.real\" >/dev/null 2>&1\nexec sleep 600\n";
+// An X server that ends at once, as one does that cannot make its socket in /tmp/.X11-unix.
+const char* const xvfbEndsAtOnce = "#!/bin/sh\nexit 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadlessRunOutcome,
     ::testing::Values(
         Outcome{"NeverShowsAWindowNorEnds", neverShowsNorEnds, InTheWay::nothing, "1000", "3000", "started\nheard it\n",
-                "cube_scene showed no window\ncube_scene did not exit\n", 1},
+                "cube_scene showed no window\ncube_scene did not exit\n", 1, nullptr},
         Outcome{"ShowsAWindowButStaysAfterEscape", staysAfterEscape, InTheWay::nothing, nullptr, "1000",
-                "screenshot: {dir}/cube_scene.png\n", "cube_scene did not exit after Escape\n", 1},
+                "screenshot: {dir}/cube_scene.png\n", "cube_scene did not exit after Escape\n", 1, nullptr},
         Outcome{"ScreenshotWhereAFolderStands", nullptr, InTheWay::folder, nullptr, nullptr,
-                "cube_scene exit status: 0\n", "could not save the screenshot as {dir}/cube_scene.png\n", 1},
+                "cube_scene exit status: 0\n", "could not save the screenshot as {dir}/cube_scene.png\n", 1, nullptr},
         Outcome{"ScreenshotOnAFullDisk", nullptr, InTheWay::fullDisk, nullptr, nullptr, "cube_scene exit status: 0\n",
-                "could not save the screenshot as {dir}/cube_scene.png\n", 1},
+                "could not save the screenshot as {dir}/cube_scene.png\n", 1, nullptr},
         Outcome{"EndsWithAStatusOfItsOwn", "#!/bin/sh\n\"$0.real\"\nexit 3\n", InTheWay::nothing, nullptr, nullptr,
-                "screenshot: {dir}/cube_scene.png\ncube_scene exit status: 3\n", "", 3},
+                "screenshot: {dir}/cube_scene.png\ncube_scene exit status: 3\n", "", 3, nullptr},
         Outcome{"EndsAtOnceWithoutAWindow", "#!/bin/sh\nexit 0\n", InTheWay::nothing, nullptr, nullptr,
-                "cube_scene exit status: 0\n", "cube_scene showed no window\n", 1},
+                "cube_scene exit status: 0\n", "cube_scene showed no window\n", 1, nullptr},
         Outcome{"CopiedBuildFolder", startedBesideTheRunner, InTheWay::nothing, nullptr, nullptr,
                 "{dir}/cube_scene started in {dir}\ncube_scene exit status: 4\n",
-                "complaint\ncube_scene showed no window\n", 4}),
+                "complaint\ncube_scene showed no window\n", 4, nullptr},
+        Outcome{"XvfbDoesNotStart", nullptr, InTheWay::nothing, nullptr, nullptr, "",
+                "headless_run: Xvfb did not start\n", 1, xvfbEndsAtOnce}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,12 +1,13 @@
 // make run on a user's display, through the script it uses, on a copy of the build's programs
-// and data: the program's output reaches the user unchanged and its exit status is the run's;
-// a program that cannot start there is followed by one line on standard error that fits the
-// reason (a display that is gone, one without OpenGL 4.6); SOFTWARE=1 draws there with nothing
-// on standard error, also when the environment has no runtime folder, and first says so where
-// the software driver shows no frame (a depth other than 24 before Mesa 25, Xinerama), judged
-// by the screen that DISPLAY names, and nowhere else (one screen of several monitors). The
-// run's scratch folder is gone however it ends: the next run removes one that a killed run
-// left, and leaves alone the folder of a run still going.
+// and data: the program's output reaches the user unchanged and as it comes, and its exit
+// status is the run's; a program that cannot start there is followed by one line on standard
+// error that fits the reason (a display that is gone, one without OpenGL 4.6); SOFTWARE=1
+// draws there with nothing on standard error, also when the environment has no runtime folder
+// (it makes one, closed to others), and first says so where the software driver shows no
+// frame (a depth other than 24 before Mesa 25, Xinerama), judged by the screen that DISPLAY
+// names, and nowhere else (one screen of several monitors). The run's scratch folder is gone
+// however it ends: the next run removes one that a killed run left, and leaves alone the
+// folder of a run still going.
 #include "build_copy.h"
 #include "harness.h"
 
@@ -140,9 +141,15 @@ TEST_P(RunOnDisplay, PassesTheOutputOnAndSaysWhatFits)
     if (!c.hint) {
         const Window window = waitForWindow(display.connection(), run);
         ASSERT_NE(window, noWindow) << "stdout:\n" << run.out().substr(0, 2000) << "\nstderr:\n" << run.err();
+        const auto lines = [&run] {
+            const std::string out = run.out();
+            return std::count(out.begin(), out.end(), '\n');
+        };
+        const long listed = std::string(c.program) == "cube_field" ? 5001 : 0;
+        // As it comes: cube_field's listing, which it prints before its first frame, while it runs.
+        EXPECT_TRUE(waitUntil(60s, 20ms, [&] { return lines() == listed; })) << lines() << " lines while it runs";
         EXPECT_EQ(holdKeyUntilExit(display.connection(), window, XK_Escape, run), 0);
-        const std::string out = run.out();
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::string(c.program) == "cube_field" ? 5001 : 0);
+        EXPECT_EQ(lines(), listed);
         EXPECT_EQ(run.err(), "");
     } else {
         EXPECT_EQ(run.wait(60s), 1);
@@ -280,7 +287,8 @@ void PrintTo(const Judged& j, std::ostream* out) { *out << j.name; }
 class SoftwareDisplayCheck : public ::testing::TestWithParam<Judged> {};
 
 // The real probe on the display, the real script, a stand-in for dpkg-query's answer and one for
-// the program, which shows that the program starts after the line, and that its status is the run's.
+// the program, which shows that the program starts after the line, with a runtime folder that
+// only its user may enter (there is none in the environment), and that its status is the run's.
 TEST_P(SoftwareDisplayCheck, WarnsWhereTheDriverShowsNoFrameAndNowhereElse)
 {
     const Judged& j = GetParam();
@@ -293,7 +301,9 @@ TEST_P(SoftwareDisplayCheck, WarnsWhereTheDriverShowsNoFrameAndNowhereElse)
 
     const TempDir build("build-");
     fs::copy_file(buildDir() / "display_probe", build.path() / "display_probe");
-    build.write("cube_scene", "#!/bin/sh\necho started\necho 'its own line' >&2\nexit 3\n");
+    build.write("cube_scene",
+                "#!/bin/sh\necho \"started with a runtime folder of mode $(stat -c %a \"$XDG_RUNTIME_DIR\")\"\n"
+                "echo 'its own line' >&2\nexit 3\n");
     build.write("commands/dpkg-query", std::string("#!/bin/sh\ncase \" $* \" in *' libgl1-mesa-dri ') printf %s '") +
                                            j.mesa + "' ;; *) exit 1 ;; esac\n");
     for (const char* standIn : {"cube_scene", "commands/dpkg-query"})
@@ -305,13 +315,14 @@ TEST_P(SoftwareDisplayCheck, WarnsWhereTheDriverShowsNoFrameAndNowhereElse)
         if (variable.rfind("PATH=", 0) == 0) variable.insert(5, (build.path() / "commands").string() + ":");
     Process run = startScript(build.path(), "cube_scene", environment);
     EXPECT_EQ(run.wait(60s), 3);
-    EXPECT_EQ(run.out(), "started\n");
+    EXPECT_EQ(run.out(), "started with a runtime folder of mode 700\n");
     EXPECT_EQ(run.err(), (j.what ? softwareWarning(displayName, j.what) : "") + "its own line\n");
 }
 
 const char* const mesa22 = "22.3.6-1+deb12u1"; // Debian 12's
 const char* const mesa24 = "24.3.4-3";
 const char* const mesa25 = "25.0.7-2+deb13u1"; // Debian 13's
+const char* const mesa26 = "26.0.1-1";
 const char* const joined = "joins 2 X screens with Xinerama";
 const char* const joinedAtDepth16 = "has a depth of 16 and joins 2 X screens with Xinerama";
 
@@ -322,6 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Judged{"Depth30", {30}, false, "", {}, mesa24, "has a depth of 30"},
                       Judged{"Depth16Mesa25", {16}, false, "", {}, mesa25, nullptr},
                       Judged{"Depth30Mesa25", {30}, false, "", {}, mesa25, nullptr},
+                      Judged{"Depth16Mesa26", {16}, false, "", {}, mesa26, nullptr},
                       Judged{"Xinerama", {24, 24}, true, "", {}, mesa25, joined},
                       Judged{"XineramaAtDepth16", {16, 16}, true, "", {}, mesa22, joinedAtDepth16},
                       // As many RandR monitors on the first screen (its output's and one) as Xinerama has heads.
