@@ -35,11 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A picture of up to 256 Ki pixels decodes in milliseconds here; one of the programs' limit
-// of 64 Mi pixels, which a small file can claim, takes seconds under the sanitizers. The
-// decoders run the same code at either size.
-constexpr std::size_t pixelLimit = std::size_t{1} << 18;
-
 std::string verdict;
 
 enum Kind : std::uint8_t { regular, fifo, deviceLink, directory, missing, oversized, procLink, kinds };
@@ -143,13 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // then set aside and fill the room that the header claims before it finds the file
     // wanting: 1.6 GB for a Softimage PIC of 20000 x 20000 pixels, which stbi_info calls too
     // large.) The decoder is asked about the refusal where that is safe.
-    const Refusal refusal = refusalBeforeDecoding(file, pixelLimit);
-    const std::optional<Picture> picture = decodePicture(file, pixelLimit);
+    const Refusal refusal = refusalBeforeDecoding(file, fuzzPixelLimit);
+    const std::optional<Picture> picture = decodePicture(file, fuzzPixelLimit);
     if (refusal == Refusal::none || refusal == Refusal::noPixels)
         expect(decoderAgrees(file, picture), "decodePicture and stb_image disagree");
     if (refusal != Refusal::none) {
         expect(!picture, "a file turned away before decoding decoded");
-        expect(refusalBorneOut(refusal, file, pixelLimit),
+        expect(refusalBorneOut(refusal, file, fuzzPixelLimit),
                (refusalVerdict(refusal) + ", which stb_image does not bear out").c_str());
     }
     // The verdict reads every pixel of the picture.

@@ -191,6 +191,12 @@ void addRadiance(std::vector<Seed>& seeds)
     const std::string dumps = add("hdr-rle-8-dumps", 8, noise, seedHeight);
     seeds.push_back({"hdr-rle-8-dumps-cut-short", dumps.substr(0, dumps.size() - 3),
                      refusalVerdict(Refusal::radianceIncomplete)});
+    // Dumps of 128 values, the longest, whose count is no run.
+    Pixels wideNoise;
+    for (int i = 0; i < 128 * seedHeight * 3; ++i) wideNoise.push_back(static_cast<unsigned char>(128 + i * 67 % 128));
+    const std::string wideDumps = add("hdr-rle-128-dumps", 128, wideNoise, seedHeight);
+    seeds.push_back({"hdr-rle-128-dumps-cut-short", wideDumps.substr(0, wideDumps.size() - 3),
+                     refusalVerdict(Refusal::radianceIncomplete)});
     // A run-length coded scanline, then flat data, which the decoder reads as the whole
     // picture from its first pixel.
     const Pixels pattern = patternPixels(12, seedHeight, 3);
@@ -248,6 +254,9 @@ void addNetpbm(std::vector<Seed>& seeds)
     seeds.push_back({"pgm-width-too-long", "P5\n99999999999999 6\n255\n" + std::string(48, '\x40'), refused});
     seeds.push_back({"pgm-width-wraps", "P5\n18446744073709551626 9\n255\n" + samples, refused});
     seeds.push_back({"pgm-largest-value-too-large", "P5\n10 9\n65536\n" + samples, refused});
+    // Sides of the decoder's largest, 2^24, which it takes: without rows, or without columns.
+    seeds.push_back({"pgm-width-of-the-largest-side", "P5\n16777216 0\n255\n", refusalVerdict(Refusal::noPixels)});
+    seeds.push_back({"pgm-height-of-the-largest-side", "P5\n0 16777216\n255\n", refusalVerdict(Refusal::noPixels)});
 }
 
 // ---- BMP ----

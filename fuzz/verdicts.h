@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <string>
 
+// The fuzz target decodes at most this many pixels, and the seeds' verdicts are given for it:
+// a picture of up to 256 Ki pixels decodes in milliseconds, one of the programs' limit of 64 Mi
+// pixels, which a small file can claim, takes seconds under the sanitizers. The decoders run
+// the same code at either size.
+inline constexpr std::size_t fuzzPixelLimit = std::size_t{1} << 18;
+
 std::string pictureVerdict(int width, int height, const unsigned char* rgba);
 std::string refusalVerdict(Refusal refusal);
 

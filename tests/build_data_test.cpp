@@ -14,7 +14,6 @@
 #include "running_program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -92,8 +91,9 @@ void cmake(const fs::path& directory, const std::vector<std::string>& arguments)
 
 // The copy of the source tree configured as lightly as the build allows (without the tests,
 // and the copying of the data files needs nothing compiled or generated), its data target
-// built; then each data file edited, with a later time than the copy the build made of it,
-// and built again: each copy in the build folder is then the edited file, byte for byte.
+// built; then each data file edited in turn, with a later time than the copy the build made
+// of it, and built again: each copy in the build folder is then its file as it is now, byte
+// for byte, so that each copy follows its own file.
 TEST(BuildFolder, AnEditOfEachDataFileReachesTheNextBuild)
 {
     const TempDir scratch;
@@ -109,49 +109,71 @@ TEST(BuildFolder, AnEditOfEachDataFileReachesTheNextBuild)
     for (const char* file : dataFiles)
         EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << "the first build's copy of " << file;
 
-    for (const char* file : dataFiles) {
-        const std::string edited = readFile(source / file) + "\n// an edit of " + file + "\n";
-        std::ofstream(source / file, std::ios::binary | std::ios::trunc) << edited;
-        fs::last_write_time(source / file, fs::last_write_time(build / file) + 1s);
+    for (const char* edited : dataFiles) {
+        SCOPED_TRACE(std::string("edited: ") + edited);
+        const std::string content = readFile(source / edited) + "\n// an edit of " + edited + "\n";
+        std::ofstream(source / edited, std::ios::binary | std::ios::trunc) << content;
+        fs::last_write_time(source / edited, fs::last_write_time(build / edited) + 1s);
+        cmake(scratch.path(), buildData);
+        for (const char* file : dataFiles)
+            EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << "the copy of " << file;
+        // Older than its copy again, so that at the next build only the next edit is newer than
+        // the copy the build made of it.
+        fs::last_write_time(source / edited, fs::last_write_time(build / edited) - 1s);
     }
-    cmake(scratch.path(), buildData);
-    for (const char* file : dataFiles)
-        EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << "the copy of the edited " << file;
 }
 
-// What a build of each configuration gives, as the README has it, on a copy of the source tree
-// built as the README's CMake path builds it (the default target): without the tests,
-// everything that make run and that path use, the programs beside their data files, the
-// headless runner and the display probe; with the benchmarks added, the benchmarks. One build
-// folder serves both, the second configure adding to the first, as a user's would. The runner
-// then runs as make run runs it, on the programs that build made.
+// What a build of each configuration gives, as the README and the Makefile have it, on a copy
+// of the source tree: without the tests, what each build of make run (the program and the
+// headless runner), of make (the target `programs`) and of the README's CMake path (the
+// default target) uses, the programs beside their data files, the headless runner and the
+// display probe; with the benchmarks added, what make bench builds (`cubes_bench`) and the
+// default target, the benchmarks and what they run. One build folder serves all, each
+// configure adding to the one before, as a user's would; before each build what it must give
+// is removed, so that the build shows it makes each itself. The runner then runs as make run
+// runs it, on the programs that build made.
 TEST(BuildFolder, EachConfigurationGivesWhatTheReadmeSays)
 {
-    struct Configuration {
-        const char* option;
-        std::vector<const char*> executables;
+    struct Build {
+        const char* command;              // what it stands for
+        const char* option;               // configured with it first, if any
+        std::vector<std::string> targets; // none: the default target
+        std::vector<const char*> gives;   // besides the data files
     };
-    const Configuration configurations[] = {
-        {"-DBUILD_TESTS=OFF", {"cube_scene", "cube_field", "headless_run", "display_probe"}},
-        {"-DBUILD_BENCHMARKS=ON", {"cubes_bench", "bare", "floor_frames"}},
+    const std::vector<const char*> programs = {"cube_scene", "cube_field", "headless_run", "display_probe"};
+    const std::vector<const char*> benchmarks = {"cubes_bench", "bare",       "floor_frames",
+                                                 "cube_scene",  "cube_field", "bench/libswap_probe.so"};
+    const Build builds[] = {
+        {"make run", "-DBUILD_TESTS=OFF", {"cube_scene", "headless_run"}, {"cube_scene", "headless_run"}},
+        {"make run PROGRAM=cube_field", nullptr, {"cube_field", "headless_run"}, {"cube_field", "headless_run"}},
+        {"make", nullptr, {"programs"}, programs},
+        {"the README's CMake path", nullptr, {}, programs},
+        {"make bench", "-DBUILD_BENCHMARKS=ON", {"cubes_bench"}, benchmarks},
+        {"the README's CMake path with the benchmarks", nullptr, {}, benchmarks},
     };
     const TempDir scratch;
     const fs::path source = scratch.path() / "source";
     // Without symbolic links, as the runner finds its own folder.
     const fs::path build = fs::canonical(scratch.path()) / "build";
     copySourceTree(sourceDir(), source);
-    for (const Configuration& configuration : configurations) {
-        SCOPED_TRACE(configuration.option);
-        cmake(scratch.path(), {"-S", source.string(), "-B", build.string(), "-G", BUILD_CMAKE_GENERATOR,
-                               std::string("-DCMAKE_MAKE_PROGRAM=") + BUILD_CMAKE_MAKE_PROGRAM, configuration.option});
+    for (const Build& step : builds) {
+        SCOPED_TRACE(step.command);
+        if (step.option) {
+            cmake(scratch.path(), {"-S", source.string(), "-B", build.string(), "-G", BUILD_CMAKE_GENERATOR,
+                                   std::string("-DCMAKE_MAKE_PROGRAM=") + BUILD_CMAKE_MAKE_PROGRAM, step.option});
+            if (HasFailure()) return;
+        }
+        for (const char* file : step.gives) fs::remove(build / file);
+        for (const char* file : dataFiles) fs::remove(build / file);
+        std::vector<std::string> arguments = {"--build", build.string(), "-j", "2"};
+        if (!step.targets.empty()) arguments.emplace_back("--target");
+        arguments.insert(arguments.end(), step.targets.begin(), step.targets.end());
+        cmake(scratch.path(), arguments);
         if (HasFailure()) return;
-        cmake(scratch.path(), {"--build", build.string(), "-j", "2"});
-        if (HasFailure()) return;
-        for (const char* executable : configuration.executables)
-            EXPECT_EQ(access((build / executable).c_str(), X_OK), 0) << executable << " was not built";
+        for (const char* file : step.gives) EXPECT_TRUE(fs::exists(build / file)) << file << " was not built";
+        for (const char* file : dataFiles)
+            EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << file << " is not beside the programs";
     }
-    for (const char* file : dataFiles)
-        EXPECT_TRUE(readFile(build / file) == readFile(source / file)) << file << " is not beside the programs";
 
     Process run(build / "headless_run", build, programEnvironment(nullptr, Driver::noDisplay));
     EXPECT_EQ(run.wait(120s), 0) << run.err();
