@@ -254,9 +254,6 @@ void addNetpbm(std::vector<Seed>& seeds)
     seeds.push_back({"pgm-width-too-long", "P5\n99999999999999 6\n255\n" + std::string(48, '\x40'), refused});
     seeds.push_back({"pgm-width-wraps", "P5\n18446744073709551626 9\n255\n" + samples, refused});
     seeds.push_back({"pgm-largest-value-too-large", "P5\n10 9\n65536\n" + samples, refused});
-    // Sides of the decoder's largest, 2^24, which it takes: without rows, or without columns.
-    seeds.push_back({"pgm-width-of-the-largest-side", "P5\n16777216 0\n255\n", refusalVerdict(Refusal::noPixels)});
-    seeds.push_back({"pgm-height-of-the-largest-side", "P5\n0 16777216\n255\n", refusalVerdict(Refusal::noPixels)});
 }
 
 // ---- BMP ----

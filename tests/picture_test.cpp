@@ -88,6 +88,23 @@ TEST(Picture, NetpbmFileCutShortIsNoPicture)
     }
 }
 
+// A PGM side as long as the decoder's longest, 2^24, is read: a row of that width, and a
+// column of that height, each decode whole. (Without rows or columns the two releases'
+// decoders refuse such a header in different words, so no committed seed holds one.)
+TEST(Picture, NetpbmSidesAsLongAsTheDecodersLongestAreRead)
+{
+    constexpr int longest = 1 << 24;
+    const std::string samples(longest, '\x40');
+    for (const auto& [width, height] : {std::pair{longest, 1}, std::pair{1, longest}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::optional<Picture> picture =
+            decodePicture("P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + samples);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, width);
+        EXPECT_EQ(picture->height, height);
+    }
+}
+
 // At most the given number of pixels, and by default what fits in 256 MiB as RGBA: a BMP
 // header of a few bytes that claims more is no picture, where the decoder would fill them
 // all with nothing.
