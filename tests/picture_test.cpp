@@ -99,7 +99,7 @@ TEST(Picture, NetpbmSidesAsLongAsTheDecodersLongestAreRead)
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const std::optional<Picture> picture =
             decodePicture("P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + samples);
-        ASSERT_TRUE(picture);
+        if (!picture) FAIL() << "no picture";
         EXPECT_EQ(picture->width, width);
         EXPECT_EQ(picture->height, height);
     }

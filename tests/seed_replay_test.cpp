@@ -207,13 +207,15 @@ TEST(FuzzSeeds, TheirMakerTakesOnlyAPictureNearItsPixels)
         for (std::size_t i = 0; i < made.size(); ++i)
             made[i] = static_cast<unsigned char>(pixels[i] + c.everySampleOff + (i == 0 ? c.firstSampleOff : 0));
         made.resize(static_cast<std::size_t>(c.pictureWidth) * height * 4);
-        std::optional<std::string> verdict;
-        try {
-            verdict = nearly("seed", file, c.pictureWidth, height, made, 3, 0.5);
-        } catch (const NotNearly&) {
-        }
-        // The verdict on what the decoder made of the file.
-        EXPECT_EQ(verdict, c.near ? std::optional(exactly(width, height, pixels)) : std::nullopt);
+        // The verdict on what the decoder made of the file, or none where it is not near.
+        const auto verdict = [&]() -> std::optional<std::string> {
+            try {
+                return nearly("seed", file, c.pictureWidth, height, made, 3, 0.5);
+            } catch (const NotNearly&) {
+                return std::nullopt;
+            }
+        };
+        EXPECT_EQ(verdict(), c.near ? std::optional(exactly(width, height, pixels)) : std::nullopt);
     }
 }
 
