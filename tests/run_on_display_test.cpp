@@ -10,6 +10,7 @@
 // folder of a run still going.
 #include "build_copy.h"
 #include "harness.h"
+#include "make_run.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -304,15 +305,14 @@ TEST_P(SoftwareDisplayCheck, WarnsWhereTheDriverShowsNoFrameAndNowhereElse)
     build.write("cube_scene",
                 "#!/bin/sh\necho \"started with a runtime folder of mode $(stat -c %a \"$XDG_RUNTIME_DIR\")\"\n"
                 "echo 'its own line' >&2\nexit 3\n");
-    build.write("commands/dpkg-query", std::string("#!/bin/sh\ncase \" $* \" in *' libgl1-mesa-dri ') printf %s '") +
-                                           j.mesa + "' ;; *) exit 1 ;; esac\n");
-    for (const char* standIn : {"cube_scene", "commands/dpkg-query"})
-        fs::permissions(build.path() / standIn, openForAll);
+    fs::permissions(build.path() / "cube_scene", openForAll);
 
     const std::string displayName = display.name() + j.screen;
     std::vector<std::string> environment = userEnvironment(display, Driver::zink, displayName, true);
-    for (std::string& variable : environment)
-        if (variable.rfind("PATH=", 0) == 0) variable.insert(5, (build.path() / "commands").string() + ":");
+    const TempDir commands;
+    putFirstOnPath(environment, commands, "dpkg-query",
+                   std::string("#!/bin/sh\ncase \" $* \" in *' libgl1-mesa-dri ') printf %s '") + j.mesa +
+                       "' ;; *) exit 1 ;; esac\n");
     Process run = startScript(build.path(), "cube_scene", environment);
     EXPECT_EQ(run.wait(60s), 3);
     EXPECT_EQ(run.out(), "started with a runtime folder of mode 700\n");
